@@ -1,1 +1,107 @@
-int main() { return 0; }
+// survival-party: the game's entry point. Parses the command line, prepares the data directory
+// (settings, log), builds the engine with its modules and runs the frame loop until the game
+// quits, a --seconds/--frames limit is reached, or a signal arrives; then flushes the settings.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "app/app_options.h"
+#include "core/global_controller.h"
+#include "core/register.h"
+#include "platform/base/log.h"
+#include "platform/engine.h"
+#include "platform/object/json_fields.h"
+#include "platform/object/scene.h"
+#include "platform/storage/settings_store.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_signalled = 0;
+void OnSignal(int) { g_signalled = 1; }
+
+// Prints the state line of --dump-state.
+void DumpState() {
+  engine::Json j;
+  j["scene"] = engine::SceneManager::ActiveScene()->Name();
+  j["frames"] = engine::Time::FrameCount();
+  j["time"] = engine::JsonFieldWriter::ShortFloat(static_cast<float>(engine::Time::GameTime()));
+  j["realtime"] = engine::JsonFieldWriter::ShortFloat(static_cast<float>(engine::Time::UnscaledTime()));
+  j["GlobalController"] = core::GlobalController::DumpStatics();
+  std::fputs((j.dump() + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::AppOptions options;
+  if (const int code = app::ParseCommandLine(argc, argv, options); code >= 0) return code;
+
+  std::string error;
+  if (!app::PrepareDataDirectory(options.dataDir, error)) {
+    std::fprintf(stderr, "survival-party: %s\n", error.c_str());
+    return 1;
+  }
+  engine::SetLogFile((options.dataDir / "survival-party.log").string());
+  engine::SetLogQuiet(options.quiet);
+  engine::Log("Survival Party starting (data in {}, seed {}{})", options.dataDir.string(), options.seed,
+              options.headless ? ", headless" : "");
+  if (!engine::Prefs::Open(options.dataDir)) {
+    engine::LogError("settings could not be opened in {}; this run keeps them in memory only",
+                     options.dataDir.string());
+  }
+
+  core::GlobalController::ForTesting = options.forTesting;
+  core::GlobalController::WillLimitLevel = options.limitLevels;
+  core::GlobalController::Holiday = options.holiday;
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  int exitCode = 0;
+  {
+    engine::Engine engine(engine::EngineConfig{
+        .deterministicClock = options.headless,
+        .fixedFrameTime = options.dt,
+        .seed = options.seed,
+    });
+    core::RegisterComponents();
+    engine::SceneManager::LoadScene(options.scene);
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
+    while (!engine.QuitRequested() && !g_signalled) {
+      if (options.frames && engine::Time::FrameCount() >= *options.frames) break;
+      if (options.seconds && engine::Time::UnscaledTime() >= *options.seconds - 1e-6) break;
+      if (options.headless) {
+        engine.Step();
+      } else {
+        const auto now = Clock::now();
+        engine.Step(std::chrono::duration<float>(now - last).count());
+        last = now;
+        const auto spent = Clock::now() - now;
+        if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
+      }
+    }
+    if (g_signalled) engine::Log("signal received: quitting cleanly");
+    if (options.dumpState) DumpState();
+  }
+
+  if (!engine::Prefs::Save()) {
+    engine::LogError("settings could not be flushed to disk");
+    exitCode = exitCode ? exitCode : 0;
+  }
+  engine::Prefs::Close();
+  engine::Log("Survival Party stopped after {} frames", engine::Time::FrameCount());
+  engine::SetLogFile("");
+  return exitCode;
+}

@@ -6,7 +6,9 @@
 // in [0, 360). The renderer converts to OpenGL's convention at the very end.
 #pragma once
 
+#ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY
+#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -80,7 +80,8 @@ std::shared_ptr<Json> ReadJsonFile(const std::string& relativePath) {
     // Parse again with exceptions on to learn where it broke.
     std::string where = "malformed JSON";
     try {
-      (void)Json::parse(text);
+      const Json strict = Json::parse(text);
+      (void)strict;
     } catch (const Json::parse_error& e) {
       where = e.what();
     }

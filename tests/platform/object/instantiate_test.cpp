@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "platform/object/object_pool.h"
+#include "platform/object/scene.h"
+#include "tests/support/engine_fixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+using testing_support::TempDir;
+
+namespace {
+
+class Linker : public Component {
+  SP_COMPONENT(Linker)
+ public:
+  Ref<GameObject> inside;        // points into the same tree
+  Ref<Linker> peer;              // a component handle
+  Ref<GameObject> outside;       // points elsewhere (a scene object or a template)
+  std::vector<Ref<Transform>> list;
+  int awakes = 0;
+  float speed = 1;
+  void Fields(FieldVisitor& v) override {
+    Component::Fields(v);
+    v("inside", inside);
+    v("peer", peer);
+    v("outside", outside);
+    v("list", list);
+    v("speed", speed);
+  }
+  void Awake() override { ++awakes; }
+};
+
+class InstantiateTest : public EngineTest {
+ protected:
+  TempDir assets;
+  void SetUp() override {
+    EngineTest::SetUp();
+    Assets::SetRoot(assets.Path());
+    ComponentRegistry::Register<Linker>();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    Assets::SetRoot("");
+  }
+};
+
+TEST_F(InstantiateTest, HandlesInsideTheCopyPointAtTheCopyOthersStay) {
+  GameObject* elsewhere = GameObject::Create("elsewhere");
+  GameObject* root = GameObject::Create("Root");
+  GameObject* child = GameObject::Create("Child", root->transform());
+  auto* a = root->AddComponent<Linker>();
+  auto* b = child->AddComponent<Linker>();
+  a->inside = child;
+  a->peer = b;
+  a->outside = elsewhere;
+  a->list = {child->transform(), elsewhere->transform()};
+  a->speed = 7;
+
+  GameObject* copy = Instantiate(root);
+  auto* ca = copy->GetComponent<Linker>();
+  GameObject* cchild = copy->transform()->Find("Child")->gameObject();
+  EXPECT_EQ(copy->Name(), "Root(Clone)");
+  EXPECT_EQ(ca->inside.Get(), cchild);
+  EXPECT_EQ(ca->peer.Get(), cchild->GetComponent<Linker>());
+  EXPECT_EQ(ca->outside.Get(), elsewhere);
+  ASSERT_EQ(ca->list.size(), 2u);
+  EXPECT_EQ(ca->list[0].Get(), cchild->transform());
+  EXPECT_EQ(ca->list[1].Get(), elsewhere->transform());
+  EXPECT_EQ(ca->speed, 7);
+  EXPECT_EQ(ca->awakes, 1) << "the copy wakes inside Instantiate";
+}
+
+TEST_F(InstantiateTest, TemplatesStayInertAndKeepTheirLocalPoseUnderTheParent) {
+  assets.Write("resources/Things/Crate.json", R"({
+    "name": "Crate", "position": [1, 2, 3], "rotation": [0, 90, 0],
+    "components": [{"type": "Linker", "speed": 4, "inside": "#lid"}],
+    "children": [{"name": "Lid", "id": "lid", "active": false,
+                  "components": [{"type": "Linker", "outside": "$Things/Other"}]}]
+  })");
+  assets.Write("resources/Things/Other.json", R"({"name": "Other"})");
+  GameObject* tpl = Resources::Load("Things/Crate");
+  ASSERT_NE(tpl, nullptr);
+  EXPECT_EQ(tpl->GetComponent<Linker>()->awakes, 0) << "templates never run";
+  EXPECT_EQ(Resources::Count("Things"), 2);
+
+  GameObject* parent = GameObject::Create("Parent");
+  parent->transform()->SetPosition({10, 0, 0});
+  GameObject* copy = Instantiate(tpl, parent->transform());
+  EXPECT_EQ(copy->transform()->LocalPosition(), Vector3(1, 2, 3));
+  EXPECT_NEAR(copy->transform()->Position().x, 11, 1e-5);
+  EXPECT_NEAR(copy->transform()->LocalEulerAngles().y, 90, 1e-3);
+  auto* lid = copy->transform()->Find("Lid")->gameObject();
+  EXPECT_FALSE(lid->ActiveSelf());
+  EXPECT_EQ(lid->GetComponent<Linker>()->awakes, 0) << "an inactive child stays asleep";
+  EXPECT_EQ(copy->GetComponent<Linker>()->inside.Get(), lid);
+  EXPECT_EQ(lid->GetComponent<Linker>()->outside.Get(), Resources::Load("Things/Other"))
+      << "a template referenced from inside a template stays the template";
+  EXPECT_EQ(Resources::Load("Things/Other")->GetComponent<Linker>(), nullptr);
+
+  // The template itself was not changed by the copy or by play.
+  copy->GetComponent<Linker>()->speed = 99;
+  EXPECT_EQ(tpl->GetComponent<Linker>()->speed, 4);
+}
+
+TEST_F(InstantiateTest, MissingAndMalformedDataIsLoggedAndYieldsNothing) {
+  CaptureLog();
+  assets.Write("resources/Broken.json", "{ \"name\": ");
+  assets.Write("resources/Odd.json", R"({"name": "Odd", "layer": "NoSuchLayer",
+      "components": [{"type": "GlasPair"}, {"type": "Linker", "sped": 3, "speed": "fast"}]})");
+  EXPECT_EQ(Resources::Load("Missing/Level_9"), nullptr);
+  EXPECT_TRUE(Logged("resources/Missing/Level_9.json"));
+  EXPECT_EQ(Resources::Load("Broken"), nullptr);
+  EXPECT_TRUE(Logged("resources/Broken.json: malformed JSON"));
+  GameObject* odd = Resources::Load("Odd");
+  ASSERT_NE(odd, nullptr) << "what can be read is kept";
+  EXPECT_TRUE(Logged("unknown component 'GlasPair'"));
+  EXPECT_TRUE(Logged("unknown field 'sped'"));
+  EXPECT_TRUE(Logged("field 'speed': expected a number"));
+  EXPECT_TRUE(Logged("unknown layer 'NoSuchLayer'"));
+  EXPECT_EQ(odd->GetComponent<Linker>()->speed, 1) << "a bad value keeps the default";
+  EXPECT_EQ(Instantiate(static_cast<GameObject*>(nullptr)), nullptr);
+}
+
+TEST_F(InstantiateTest, ASceneFileMayPlaceTemplatesAndOverrideTheirFields) {
+  assets.Write("resources/Props/Lamp.json", R"({"name": "Lamp", "components": [{"type": "Linker", "speed": 2}]})");
+  LoadSceneText("Room", R"({"objects": [
+      {"name": "Target", "id": "target"},
+      {"template": "Props/Lamp", "name": "Lamp A", "position": [0, 3, 0],
+       "components": [{"type": "Linker", "speed": 5, "outside": "#target"}]}]})");
+  GameObject* lamp = GameObject::Find("Lamp A");
+  ASSERT_NE(lamp, nullptr);
+  auto linkers = lamp->GetComponentsInChildren<Linker>();
+  ASSERT_EQ(linkers.size(), 1u) << "the override changes the template's component, it adds none";
+  EXPECT_EQ(linkers[0]->speed, 5);
+  EXPECT_EQ(linkers[0]->outside.Get(), GameObject::Find("Target"));
+  EXPECT_EQ(linkers[0]->awakes, 1);
+  EXPECT_FLOAT_EQ(lamp->transform()->Position().y, 3);
+}
+
+TEST_F(InstantiateTest, PoolsHandOutPreparedCopiesUnderTheParent) {
+  GameObject* tpl = GameObject::Create("Bill");
+  tpl->AddComponent<Linker>();
+  tpl->SetActive(false);
+  tpl->SetActive(true);
+  GameObject* parent = GameObject::Create("Stack");
+  ObjectPool::Prepare(tpl, 3);
+  EXPECT_EQ(ObjectPool::IdleCount(tpl), 3);
+  GameObject* a = ObjectPool::Take(tpl, parent->transform());
+  EXPECT_EQ(a->transform()->Parent(), parent->transform());
+  EXPECT_TRUE(a->ActiveInHierarchy());
+  EXPECT_EQ(a->GetComponent<Linker>()->awakes, 1) << "wakes once when it leaves the pool";
+  EXPECT_EQ(ObjectPool::IdleCount(tpl), 2);
+  ObjectPool::Return(a);
+  EXPECT_EQ(ObjectPool::IdleCount(tpl), 3);
+  EXPECT_FALSE(a->ActiveInHierarchy());
+}
+
+}  // namespace
