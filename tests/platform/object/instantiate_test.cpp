@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/object/object_pool.h"
+#include "platform/object/persistent_event.h"
 #include "platform/object/scene.h"
 #include "tests/support/engine_fixture.h"
 
@@ -153,6 +157,102 @@ TEST_F(InstantiateTest, PoolsHandOutPreparedCopiesUnderTheParent) {
   ObjectPool::Return(a);
   EXPECT_EQ(ObjectPool::IdleCount(tpl), 3);
   EXPECT_FALSE(a->ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+class Receiver : public Component {
+  SP_COMPONENT(Receiver)
+ public:
+  std::vector<std::string> got;
+  void Next() { got.push_back("Next"); }
+  void Choose(int i) { got.push_back("Choose " + std::to_string(i)); }
+  void Speed(float f) { got.push_back("Speed " + std::to_string(static_cast<int>(f * 10))); }
+  void Input(const std::string& s) { got.push_back("Input " + s); }
+  void Toggle(bool b) { got.push_back(b ? "Toggle on" : "Toggle off"); }
+  static void Methods(MethodTable<Receiver>& m) {
+    m.Add("Next", &Receiver::Next);
+    m.Add("Choose", &Receiver::Choose);
+    m.Add("Speed", &Receiver::Speed);
+    m.Add("Input", &Receiver::Input);
+    m.Add("Toggle", &Receiver::Toggle);
+  }
+};
+
+class Sender : public Component {
+  SP_COMPONENT(Sender)
+ public:
+  PersistentEvent onClick;
+  void Fields(FieldVisitor& v) override {
+    Component::Fields(v);
+    v("onClick", onClick);
+  }
+};
+
+TEST_F(InstantiateTest, EventsBoundInDataCallOperationsByNameWithTheirArgument) {
+  ComponentRegistry::Register<Receiver>();
+  ComponentRegistry::Register<Sender>();
+  CaptureLog();
+  LoadSceneText("Ui", R"({"objects": [
+      {"name": "Panel", "id": "panel", "components": [{"type": "Receiver"}]},
+      {"name": "Button", "components": [{"type": "Sender", "onClick": [
+          {"target": "#panel", "component": "Receiver", "method": "Next"},
+          {"target": "#panel", "component": "Receiver", "method": "Choose", "int": 2},
+          {"target": "#panel", "component": "Receiver", "method": "Speed", "float": 1.5},
+          {"target": "#panel", "component": "Receiver", "method": "Input", "string": "12"},
+          {"target": "#panel", "component": "Receiver", "method": "Toggle", "dynamic": true},
+          {"target": "#panel", "component": "Receiver", "method": "Missing"}]}]}]})");
+  auto* sender = GameObject::Find("Button")->GetComponent<Sender>();
+  int listened = 0;
+  sender->onClick.listeners.push_back([&] { ++listened; });
+  CallArg on;
+  on.kind = PersistentCall::Arg::Int;
+  on.b = true;
+  on.i = 1;
+  InvokeEvent(sender->onClick, &on);
+  EXPECT_EQ(GameObject::Find("Panel")->GetComponent<Receiver>()->got,
+            (std::vector<std::string>{"Next", "Choose 2", "Speed 15", "Input 12", "Toggle on"}));
+  EXPECT_EQ(listened, 1);
+  EXPECT_TRUE(Logged("no operation 'Missing' on Receiver"));
+
+  // A copy of the button calls the original panel (it lies outside the copied tree).
+  GameObject* copy = Instantiate(GameObject::Find("Button"));
+  InvokeEvent(copy->GetComponent<Sender>()->onClick, &on);
+  EXPECT_EQ(GameObject::Find("Panel")->GetComponent<Receiver>()->got.size(), 10u);
+}
+
+TEST_F(InstantiateTest, AsyncLoadHoldsActivationUntilAllowed) {
+  assets.Write("scenes/Next.json", R"({"objects": [{"name": "Arrived"}]})");
+  auto op = SceneManager::LoadSceneAsync("Next");
+  op->allowSceneActivation = false;
+  // The file is read on a worker thread: give it real time.
+  for (int i = 0; i < 400 && op->Progress() < 0.9f; ++i) {
+    Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FLOAT_EQ(op->Progress(), 0.9f);
+  Step(5);
+  EXPECT_FALSE(op->IsDone());
+  EXPECT_EQ(GameObject::Find("Arrived"), nullptr);
+  op->allowSceneActivation = true;
+  Step();
+  EXPECT_TRUE(op->IsDone());
+  EXPECT_EQ(SceneManager::ActiveScene()->Name(), "Next");
+  EXPECT_NE(GameObject::Find("Arrived"), nullptr);
+}
+
+TEST_F(InstantiateTest, DumpShowsNamesFlagsAndFieldValues) {
+  GameObject* root = GameObject::Create("Root");
+  GameObject* child = GameObject::Create("Child", root->transform());
+  child->SetActive(false);
+  child->AddComponent<Linker>()->speed = 3.5f;
+  const std::string dump = DumpTree(root);
+  EXPECT_NE(dump.find("Root [id"), std::string::npos);
+  EXPECT_NE(dump.find("  Child [id"), std::string::npos);
+  EXPECT_NE(dump.find("(inactive)"), std::string::npos);
+  EXPECT_NE(dump.find("\"speed\":3.5"), std::string::npos);
 }
 
 }  // namespace
