@@ -318,8 +318,9 @@ std::shared_ptr<T> LoadCached(const std::string& path) {
   if (auto it = cache.find(file); it != cache.end()) return it->second;
   std::string text;
   std::shared_ptr<T> result;
-  // A missing file is logged once by ReadText; it stays missing (cached) so it is not retried.
+  // A missing file is logged once and stays missing (cached), so it is not retried every play.
   if (Assets::ReadText(file, text)) result = T::Parse(text, file);
+  else LogError("{}: file not found under {}, nothing of it will play", file, Assets::Root().string());
   cache[file] = result;
   return result;
 }
