@@ -1,5 +1,7 @@
 #include "core/register.h"
 
+#include "core/asset_controller.h"
+#include "core/data_controller.h"
 #include "core/persistent_root.h"
 
 namespace core {
@@ -7,6 +9,9 @@ namespace core {
 void RegisterComponents() {
   engine::ComponentRegistry::Register<DontDestroyController>();
   engine::ComponentRegistry::Register<ObjectPoolManager>();
+  engine::ComponentRegistry::Register<AssetController>();
+  engine::ComponentRegistry::Register<DataController>();
+  engine::ComponentRegistry::Register<WeaponController>();
 }
 
 }  // namespace core
