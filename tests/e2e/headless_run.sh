@@ -24,3 +24,9 @@ set +e
 set -e
 [ "$code" -eq 2 ] || { echo "unknown flag exited with $code, wanted 2"; exit 1; }
 echo "headless run ok"
+
+# Two runs with the same seed print the same state.
+a=$("$bin" --headless --frames 120 --seed 11 --dump-state --quiet --data-dir "$data" | tail -n 1)
+b=$("$bin" --headless --frames 120 --seed 11 --dump-state --quiet --data-dir "$data" | tail -n 1)
+[ "$a" = "$b" ] || { echo "same seed, different state:"; echo "$a"; echo "$b"; exit 1; }
+echo "repeatable"
