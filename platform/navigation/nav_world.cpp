@@ -454,7 +454,16 @@ void NavigationModule::Impl::Update(float dt) {
       TryPlace(s, owner->transform()->Position());
       continue;
     }
-    const dtCrowdAgentParams params = MakeAgentParams(*owner);
+    dtCrowdAgentParams params = MakeAgentParams(*owner);
+    if (!owner->AutoBraking && dt > 0 && s.hasDestination && !s.arrived && !s.stopped) {
+      // The crowd always brakes within two radii of the goal, scaling its speed by the distance
+      // left; raising the top speed by the inverse keeps full speed to the goal without
+      // stepping past it.
+      const dtCrowdAgent* ag = CrowdAgent(s);
+      const float brake = params.radius * 2;
+      const float dist = glm::length(Vector2(ag->npos[0] - ag->targetPos[0], ag->npos[2] - ag->targetPos[2]));
+      if (dist < brake) params.maxSpeed = std::min(params.maxSpeed, dist / dt) * brake / std::max(dist, 1e-3f);
+    }
     meshes[s.mesh].crowd->updateAgentParameters(s.crowdIdx, &params);
     FollowTransform(s);
   }

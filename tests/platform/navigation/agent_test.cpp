@@ -294,3 +294,37 @@ TEST_F(NavTest, LevelAndAgentLoadFromSceneData) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BrakingCase {
+  const char* name;
+  bool autoBraking;
+  float minSpeedNearGoal, maxSpeedNearGoal;  // [Units: m/s] with 0.3 m to go
+};
+
+class AgentBrakingTest : public NavTest, public ::testing::WithParamInterface<BrakingCase> {};
+
+TEST_P(AgentBrakingTest, BrakesBeforeTheGoalOnlyWithAutoBraking) {
+  BuildLevel({Floor()});
+  NavMeshAgent* agent = MakeAgent({-5, 0, 0});
+  agent->AutoBraking = GetParam().autoBraking;
+  const Vector3 goal(5, 0, 0);
+  ASSERT_TRUE(agent->SetDestination(goal));
+  float nearGoalSpeed = -1;
+  for (int frame = 0; frame < 600 && nearGoalSpeed < 0; ++frame) {
+    Step();
+    if (agent->RemainingDistance() < 0.3f) nearGoalSpeed = glm::length(agent->Velocity());
+  }
+  EXPECT_GE(nearGoalSpeed, GetParam().minSpeedNearGoal);
+  EXPECT_LE(nearGoalSpeed, GetParam().maxSpeedNearGoal);
+  EXPECT_TRUE(WalkUntilArrived(agent, 2));
+  EXPECT_LT(FlatDistance(agent->transform()->Position(), goal), 0.06f) << "no overshoot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Braking, AgentBrakingTest,
+                         ::testing::Values(BrakingCase{"Brakes", true, 0.0f, 2.6f},
+                                           BrakingCase{"KeepsFullSpeed", false, 3.0f, 3.6f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
