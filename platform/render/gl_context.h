@@ -10,5 +10,7 @@ namespace engine::gl_context {
 // an earlier context (a closed window, a test's renderer) are re-created rather than reused.
 uint64_t Generation();
 void SetCurrent(bool live);
+// Whether the window system has a GL context current on this thread (GLX or EGL).
+bool AnyCurrent();
 
 }  // namespace engine::gl_context

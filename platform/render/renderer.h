@@ -85,7 +85,7 @@ class Renderer : public EngineModule {
 std::unique_ptr<Renderer> CreateRenderer(bool headless);
 
 // Registers Camera, MeshRenderer, MeshFilter, Light, RenderSettings, ParticleSystem,
-// TrailRenderer, SpriteRenderer, BlobShadow and the asset loaders for meshes, materials and
+// TrailRenderer, SpriteRenderer, BlobShadow, TapToRecolor and the asset loaders for meshes, materials and
 // textures.
 void RegisterRenderComponents();
 
