@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev libstb-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-comfortaa
 )
 
 missing=()

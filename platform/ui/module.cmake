@@ -1,0 +1,20 @@
+# The interface module: widgets and the event system (headless), plus a GL backend for drawing.
+set(SP_MODULE_DEPS stb PkgConfig::EPOXY platform_input platform_render platform_physics)
+
+# The default interface font, copied beside the build's assets at configure time (no font file
+# is kept in the repository). A rounded face suits the game; DejaVu is the fallback everywhere.
+set(SP_UI_FONT "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf" CACHE FILEPATH
+    "TrueType font the interface uses by default (tools/install-deps.sh installs it)")
+set(_sp_ui_font "${SP_UI_FONT}")
+if(NOT EXISTS "${_sp_ui_font}")
+  message(WARNING "SP_UI_FONT ${_sp_ui_font} not found; falling back to DejaVu Sans Bold")
+  set(_sp_ui_font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+endif()
+if(EXISTS "${_sp_ui_font}")
+  file(COPY "${_sp_ui_font}" DESTINATION "${CMAKE_BINARY_DIR}/assets/fonts")
+else()
+  message(WARNING "no interface font found (${_sp_ui_font}); texts will not be drawn")
+endif()
+get_filename_component(_sp_ui_font_name "${_sp_ui_font}" NAME)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/font.cpp PROPERTIES COMPILE_DEFINITIONS
+  "SP_UI_FONT_NAME=\"${_sp_ui_font_name}\";SP_UI_FONT_PATH=\"${_sp_ui_font}\"")
