@@ -3,6 +3,7 @@
 #include "platform/audio/audio_internal.h"
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
+#include "platform/object/scene.h"
 
 namespace engine {
 
@@ -89,7 +90,11 @@ void AudioSource::SetMute(bool mute) {
 }
 
 bool AudioSource::Playable(const char* operation) {
-  if (IsActiveAndEnabled()) return true;
+  // Not IsActiveAndEnabled(): a sibling's Awake may play this source before its own OnEnable
+  // has run, and that is fine. Templates never sound.
+  const GameObject* go = gameObject();
+  const Scene* scene = go ? go->GetScene() : nullptr;
+  if (Enabled() && go && go->ActiveInHierarchy() && scene && scene->IsLive()) return true;
   if (!warnedInactive_) {
     warnedInactive_ = true;
     LogWarning("audio source on '{}': {} on a disabled or inactive source is ignored", name(), operation);

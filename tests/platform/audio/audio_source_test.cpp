@@ -19,11 +19,23 @@ std::shared_ptr<AudioClip> Tone(float seconds, const std::string& name = "tone")
   return AudioClip::FromSamples(name, 1, 8000, std::move(samples));
 }
 
+// Plays its object's source from Awake, before that source (listed after it) is enabled.
+class PlaysInAwake : public Component {
+  SP_COMPONENT(PlaysInAwake)
+ public:
+  void Awake() override {
+    auto* source = GetComponent<AudioSource>();
+    source->SetClip(Tone(1.0f));
+    source->Play();
+  }
+};
+
 class AudioSourceTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     RegisterAudioComponents();
+    ComponentRegistry::Register<PlaysInAwake>();
     StartModule(AudioConfig{.headless = true});
   }
   void TearDown() override {
@@ -247,6 +259,7 @@ TEST_F(AudioSourceTest, PlayOnAwakeSourceOfATemplateStartsInItsCopyOnly) {
   ASSERT_TRUE(templ);
   auto* templSource = templ->GetComponent<AudioSource>();
   ASSERT_TRUE(templSource->Clip());
+  templSource->Play();  // a template never sounds
   EXPECT_FALSE(templSource->IsPlaying());
   GameObject* copy = Instantiate(templ);
   auto* source = copy->GetComponent<AudioSource>();
@@ -266,6 +279,14 @@ TEST_F(AudioSourceTest, PlayOnAwakeSourceOfATemplateStartsInItsCopyOnly) {
   Resources::UnloadAll();
   AudioClip::ClearCache();
   Assets::SetRoot(oldRoot);
+}
+
+TEST_F(AudioSourceTest, ASiblingMayPlayTheSourceFromItsAwake) {
+  CaptureLog();
+  LoadSceneText("S", R"({ "objects": [ { "name": "a", "components": [
+      { "type": "PlaysInAwake" }, { "type": "AudioSource" } ] } ] })");
+  EXPECT_TRUE(GameObject::Find("a")->GetComponent<AudioSource>()->IsPlaying());
+  EXPECT_TRUE(logged_.empty());
 }
 
 TEST_F(AudioSourceTest, SourcesWorkWithoutAModuleAndAfterItGoes) {
