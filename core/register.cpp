@@ -3,6 +3,7 @@
 #include "core/asset_controller.h"
 #include "core/data_controller.h"
 #include "core/persistent_root.h"
+#include "core/sound_controller.h"
 
 namespace core {
 
@@ -12,6 +13,7 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<AssetController>();
   engine::ComponentRegistry::Register<DataController>();
   engine::ComponentRegistry::Register<WeaponController>();
+  engine::ComponentRegistry::Register<SoundController>();
 }
 
 }  // namespace core
