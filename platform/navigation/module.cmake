@@ -1,1 +1,1 @@
-set(SP_MODULE_DEPS recastnavigation)
+set(SP_MODULE_DEPS recastnavigation platform_physics)

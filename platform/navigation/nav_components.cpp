@@ -21,18 +21,24 @@ NavigationModule::Impl* Nav(const Component& who) {
   return nullptr;
 }
 
-void CollectFrom(GameObject* go, MeshData& mesh, std::vector<uint8_t>& areas) {
-  for (const auto& c : go->Components()) {
-    if (!c->Enabled()) continue;
-    if (auto* source = dynamic_cast<NavMeshSource*>(c.get())) source->CollectNavGeometry(mesh, areas);
-  }
-}
+struct Gather {
+  uint32_t walkableMask, obstacleMask;
+  MeshData& mesh;
+  std::vector<uint8_t>& areas;
 
-void CollectTree(GameObject* go, MeshData& mesh, std::vector<uint8_t>& areas) {
-  if (!go->ActiveInHierarchy() || go->IsDestroying()) return;
-  CollectFrom(go, mesh, areas);
-  for (Transform* child : go->transform()->Children()) CollectTree(child->gameObject(), mesh, areas);
-}
+  void Object(GameObject* go) {
+    for (const auto& c : go->Components()) {
+      if (!c->Enabled()) continue;
+      if (auto* source = dynamic_cast<NavMeshSource*>(c.get())) source->CollectNavGeometry(mesh, areas);
+    }
+    if (walkableMask | obstacleMask) CollectColliderGeometry(go, walkableMask, obstacleMask, mesh, areas);
+  }
+  void Tree(GameObject* go) {
+    if (!go->ActiveInHierarchy() || go->IsDestroying()) return;
+    Object(go);
+    for (Transform* child : go->transform()->Children()) Tree(child->gameObject());
+  }
+};
 
 }  // namespace
 
@@ -71,13 +77,14 @@ void NavMeshSurface::CollectInput(NavMeshBakeInput& out) {
   out.settings = Settings;
   out.mesh = {};
   out.areas.clear();
+  Gather gather{static_cast<uint32_t>(WalkableMask), static_cast<uint32_t>(ObstacleMask), out.mesh, out.areas};
   if (CollectObjects == Collect::AllLiveObjects) {
     ForEachLiveObject([&](GameObject* go) {
-      if (go->ActiveInHierarchy() && !go->IsDestroying()) CollectFrom(go, out.mesh, out.areas);
+      if (go->ActiveInHierarchy() && !go->IsDestroying()) gather.Object(go);
       return true;
     });
   } else {
-    CollectTree(gameObject(), out.mesh, out.areas);
+    gather.Tree(gameObject());
   }
 }
 

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class GameObject;
+
 // Detour area and flag of baked ground polygons.
 inline constexpr unsigned char kNavPolyAreaGround = 1;
 inline constexpr unsigned short kNavPolyFlagWalk = 1;
@@ -112,5 +114,9 @@ struct NavigationModule::Impl {
 };
 
 dtCrowdAgentParams MakeAgentParams(const NavMeshAgent& a);
+
+// Static, solid box and mesh colliders of `go` whose layer is in one of the masks (nav_physics.cpp).
+void CollectColliderGeometry(GameObject* go, uint32_t walkableMask, uint32_t obstacleMask, MeshData& mesh,
+                             std::vector<uint8_t>& areas);
 
 }  // namespace engine

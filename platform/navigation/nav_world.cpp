@@ -488,7 +488,9 @@ void NavigationModule::Impl::Update(float dt) {
       }
     }
     Transform* t = owner->transform();
-    t->SetPosition(V(ag->npos));
+    // Idle agents leave their transform alone, so its version only moves when something does.
+    const Vector3 npos = V(ag->npos);
+    if (glm::length(t->Position() - npos) > 1e-6f) t->SetPosition(npos);
     const Vector3 v = V(ag->vel);
     if (owner->UpdateRotation && v.x * v.x + v.z * v.z > 1e-4f) {
       const float current = t->EulerAngles().y;

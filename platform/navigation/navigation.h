@@ -255,7 +255,8 @@ class NavMeshAgent final : public Component {
   // An agent still waiting for its navmesh keeps the destination (PathPending() true).
   bool SetDestination(const Vector3& target);
   Vector3 Destination() const;
-  // Distance left along the path corridor [Units: m]; 0 without a path.
+  // Distance left along the path corridor [Units: m]: 0 without a destination, infinity while
+  // the agent waits for its navmesh, the length where it stopped while stopped or arrived.
   float RemainingDistance() const;
   bool PathPending() const;
   bool HasPath() const;

@@ -1,0 +1,42 @@
+// Level geometry from physics colliders: static boxes and meshes on the surface's walkable and
+// obstacle layers go into the bake beside the NavMeshSource components.
+#include "platform/navigation/nav_internal.h"
+#include "platform/physics/physics.h"
+
+namespace engine {
+
+void CollectColliderGeometry(GameObject* go, uint32_t walkableMask, uint32_t obstacleMask, MeshData& mesh,
+                             std::vector<uint8_t>& areas) {
+  if (go->Layer() < 0 || go->Layer() >= 32) return;
+  const uint32_t bit = 1u << go->Layer();
+  uint8_t area;
+  if (walkableMask & bit) {
+    area = kNavAreaWalkable;
+  } else if (obstacleMask & bit) {
+    area = kNavAreaNotWalkable;
+  } else {
+    return;
+  }
+  for (const auto& c : go->Components()) {
+    auto* collider = dynamic_cast<Collider*>(c.get());
+    // Triggers are volumes, not ground; bodies move, so a bake would leave them behind.
+    if (!collider || !collider->Enabled() || collider->IsTrigger() || collider->attachedRigidbody()) continue;
+    const Matrix4& toWorld = go->transform()->LocalToWorld();
+    if (auto* box = dynamic_cast<BoxCollider*>(collider)) {
+      AppendNavBox(toWorld, box->Center(), box->Size(), area, mesh, areas);
+    } else if (auto* mc = dynamic_cast<MeshCollider*>(collider); mc && mc->Mesh()) {
+      const MeshData& src = *mc->Mesh();
+      const uint32_t base = static_cast<uint32_t>(mesh.positions.size());
+      for (const Vector3& p : src.positions) mesh.positions.push_back(Vector3(toWorld * Vector4(p, 1)));
+      for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+        if (src.indices[i] >= src.positions.size() || src.indices[i + 1] >= src.positions.size() ||
+            src.indices[i + 2] >= src.positions.size())
+          continue;
+        for (int k = 0; k < 3; ++k) mesh.indices.push_back(base + src.indices[i + k]);
+        areas.push_back(area);
+      }
+    }
+  }
+}
+
+}  // namespace engine
