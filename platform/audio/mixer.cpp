@@ -23,6 +23,9 @@ class NullBackend final : public AudioBackend {
 
   bool Start(int voice, const std::shared_ptr<const AudioClip>& clip, const VoiceParams& params,
              float offset) override {
+    // Read the clock first: a clock that restarted (a new engine) clears every voice, and
+    // must not clear the one being started.
+    const double now = Now();
     Voice& v = voices_[voice];
     v = Voice{};
     v.length = clip->Length();
@@ -30,7 +33,7 @@ class NullBackend final : public AudioBackend {
     v.active = true;
     v.params = params;
     v.anchorPos = std::clamp<double>(offset, 0, v.length);
-    v.anchorClock = Now();
+    v.anchorClock = now;
     return true;
   }
   void Stop(int voice) override { voices_[voice].active = false; }
