@@ -229,7 +229,7 @@ void Collider::SetCenter(const Vector3& c) {
 
 Rigidbody* Collider::attachedRigidbody() const {
   if (state_) {
-    if (WorldImpl* w = World()) w->BuildPending();
+    if (WorldImpl* w = World()) w->Sync();  // a re-parenting shows up here
     if (state_) return state_->attached;
   }
   return nullptr;
