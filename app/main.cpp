@@ -21,6 +21,7 @@
 #include "platform/object/json_fields.h"
 #include "platform/object/scene.h"
 #include "platform/storage/settings_store.h"
+#include "platform/window/presentation.h"
 
 namespace {
 
@@ -42,6 +43,14 @@ void DumpState() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // ---- presentation flags (--window, --screenshot, --script) come out of argv first ----
+  engine::PresentationOptions presentOptions;
+  if (std::string bad; !engine::Presentation::TakeArguments(argc, argv, presentOptions, &bad)) {
+    std::fprintf(stderr, "survival-party: %s\n", bad.c_str());
+    return 2;
+  }
+  // ---- end of presentation flags ----
+
   app::AppOptions options;
   if (const int code = app::ParseCommandLine(argc, argv, options); code >= 0) return code;
 
@@ -74,6 +83,20 @@ int main(int argc, char** argv) {
         .seed = options.seed,
     });
     core::RegisterComponents();
+
+    // ---- presentation: window, input, renderer, scripted run, screenshots ----
+    engine::RegisterRenderComponents();
+    engine::Presentation presentation;
+    presentOptions.headless = options.headless;
+    if (std::string why; !presentation.Start(presentOptions, &why)) {
+      std::fprintf(stderr, "survival-party: %s\n", why.c_str());
+      if (why.rfind("cannot open a window", 0) == 0)
+        std::fprintf(stderr, "survival-party: run with --headless to play without a window\n");
+      exitCode = 1;
+      engine.RequestQuit();  // the frame loop below does not run
+    }
+    // ---- end of presentation ----
+
     engine::SceneManager::LoadScene(options.scene);
 
     using Clock = std::chrono::steady_clock;
@@ -93,6 +116,7 @@ int main(int argc, char** argv) {
       }
     }
     if (g_signalled) engine::Log("signal received: quitting cleanly");
+    if (exitCode == 0) presentation.Finish();  // presentation: the --screenshot at exit
     if (options.dumpState) DumpState();
   }
 

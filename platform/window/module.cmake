@@ -1,1 +1,1 @@
-set(SP_MODULE_DEPS SDL2::SDL2 PkgConfig::EPOXY platform_input)
+set(SP_MODULE_DEPS SDL2::SDL2 PkgConfig::EPOXY platform_input platform_render)

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Windowed run of the render-test scene under a private Xvfb: a script screenshots, taps the
+# ball, screenshots again and quits. The frames must show a real scene (many distinct colours)
+# and the tap must change what is drawn; the --screenshot at exit must be written too.
+# Usage: render_smoke.sh <survival-party binary> <source dir>
+set -euo pipefail
+bin="$1"
+src="$2"
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb not installed"
+  exit 0
+fi
+
+# A display number nobody uses.
+display=""
+for n in $(seq 140 199); do
+  if [[ ! -e "/tmp/.X${n}-lock" && ! -e "/tmp/.X11-unix/X${n}" ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || { echo "FAIL: no free X display number"; exit 1; }
+Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
+  sleep 0.1
+done
+
+cat >"$work/run.script" <<SCRIPT
+# the camera looks straight at the ball in the middle of the screen
+at 0.4 screenshot $work/before.png
+at 0.6 tap 540 960
+at 1.0 screenshot $work/after.png
+at 1.2 quit
+SCRIPT
+
+DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 SP_ASSETS="$src/assets" \
+  "$bin" --data-dir "$work/data" --scene render-test --window 540x960 --script "$work/run.script" \
+  --screenshot "$work/exit.png" --seconds 5 >"$work/run.log" 2>&1 || {
+  echo "FAIL: the run exited with $?"; cat "$work/run.log"; exit 1; }
+
+for f in before after exit; do
+  [[ -s "$work/$f.png" ]] || { echo "FAIL: $f.png was not written"; cat "$work/run.log"; exit 1; }
+done
+if grep -E "error: (renderer|shader)" "$work/run.log"; then echo "FAIL: renderer errors"; exit 1; fi
+
+python3 "$src/tests/e2e/render_png_check.py" "$work/before.png" "$work/after.png"
+echo "PASS"
