@@ -1,6 +1,7 @@
 #include "core/register.h"
 
 #include "core/asset_controller.h"
+#include "core/camera_controller.h"
 #include "core/data_controller.h"
 #include "core/persistent_root.h"
 #include "core/sound_controller.h"
@@ -14,6 +15,8 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<DataController>();
   engine::ComponentRegistry::Register<WeaponController>();
   engine::ComponentRegistry::Register<SoundController>();
+  engine::ComponentRegistry::Register<CameraController>();
+  engine::ComponentRegistry::Register<TransformFollow>();
 }
 
 }  // namespace core
