@@ -25,7 +25,11 @@ Buffer Ping(double hz, double seconds, double decay, const double* ratios, int c
   Buffer b(Samples(seconds));
   for (size_t i = 0; i < b.size(); ++i) {
     double v = 0;
-    for (int k = 0; k < count; ++k) v += std::sin(kTwoPi * hz * ratios[k] * T(i)) * std::exp(-T(i) * decay * (1 + k)) / (1 + k);
+    for (int k = 0; k < count; ++k) {
+      // A partial above the Nyquist limit would fold back as a stray low tone.
+      if (hz * ratios[k] > 0.45 * kRate) break;
+      v += std::sin(kTwoPi * hz * ratios[k] * T(i)) * std::exp(-T(i) * decay * (1 + k)) / (1 + k);
+    }
     b[i] = static_cast<float>(v * std::min(1.0, T(i) / 0.001));
   }
   return b;
@@ -243,7 +247,7 @@ Buffer Laughter() {
   Buffer b(Samples(1.25));
   for (int k = 0; k < 6; ++k) {
     const double hz = 330 * std::pow(0.94, k);
-    Buffer v = Voice(hz, 0.09, 800, 1250, 1.6, rng);
+    Buffer v = Voice(hz, 0.09, 800, 1250, 1.0, rng);
     MixInto(b, v, Samples(0.04 + 0.17 * k), static_cast<float>(0.5 * std::pow(0.9, k)), Overflow::Cut);
   }
   return b;
