@@ -84,6 +84,8 @@ class AudioSource final : public Component {
   ~AudioSource() override;
   void Fields(FieldVisitor& v) override;
   static void Methods(MethodTable<AudioSource>& m);
+  // Brings volume and pitch read from data into their limits (warned).
+  void Awake() override;
   // playOnAwake sources start when they become active and enabled (creation included);
   // disabling a source stops it.
   void OnEnable() override;

@@ -36,6 +36,16 @@ void AudioSource::Methods(MethodTable<AudioSource>& m) {
   m.Add("SetMute", &AudioSource::SetMute);
 }
 
+void AudioSource::Awake() {
+  const float volume = std::clamp(volume_, 0.0f, 1.0f), pitch = std::clamp(pitch_, kMinPitch, kMaxPitch);
+  if (volume != volume_ || pitch != pitch_) {
+    LogWarning("audio source on '{}': volume {} / pitch {} out of range (0..1 / {}..{}); using {} / {}", name(),
+               volume_, pitch_, kMinPitch, kMaxPitch, volume, pitch);
+    volume_ = volume;
+    pitch_ = pitch;
+  }
+}
+
 void AudioSource::OnEnable() {
   if (playOnAwake_ && clip_) Play();
 }

@@ -195,12 +195,12 @@ TEST_F(AudioClipLoadTest, MissingOrBrokenFileIsLoggedOnceAndLoadsAsNone) {
   EXPECT_TRUE(Logged("broken.wav"));
 }
 
-TEST_F(AudioClipLoadTest, SceneClipFieldLoadsThroughTheAssetLoaderAndAMissingOneOnce) {
+TEST_F(AudioClipLoadTest, SourceFieldsFromASceneLoadClipsReportMissingOnesOnceAndStayInLimits) {
   dir_.Write("sounds/coin.wav", Wav(1, 8000, std::vector<int16_t>(800, 3)));
   LoadSceneText("S", R"({ "objects": [
       { "name": "a", "components": [ { "type": "AudioSource", "clip": "coin", "volume": 0.5 } ] },
       { "name": "b", "components": [ { "type": "AudioSource", "clip": "gone" } ] },
-      { "name": "c", "components": [ { "type": "AudioSource", "clip": "gone" } ] } ] })");
+      { "name": "c", "components": [ { "type": "AudioSource", "clip": "gone", "pitch": 9, "volume": -1 } ] } ] })");
   auto* a = GameObject::Find("a")->GetComponent<AudioSource>();
   ASSERT_TRUE(a->Clip());
   EXPECT_FLOAT_EQ(a->Clip()->Length(), 0.1f);
@@ -213,6 +213,11 @@ TEST_F(AudioClipLoadTest, SceneClipFieldLoadsThroughTheAssetLoaderAndAMissingOne
   int reports = 0;
   for (const auto& line : logged_) reports += line.find("audio clip 'gone'") != std::string::npos;
   EXPECT_EQ(reports, 1);
+  // Out-of-range values from data are brought into their limits, and said so.
+  auto* c = GameObject::Find("c")->GetComponent<AudioSource>();
+  EXPECT_FLOAT_EQ(c->Pitch(), AudioSource::kMaxPitch);
+  EXPECT_FLOAT_EQ(c->Volume(), 0.0f);
+  EXPECT_TRUE(Logged("audio source on 'c'"));
 }
 
 }  // namespace
