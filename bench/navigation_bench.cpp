@@ -1,7 +1,9 @@
 // Navigation costs: one frame of a 100-agent crowd on a 100 x 100 m navmesh through our
-// components and module, the same crowd on raw Detour calls, the ratio of the two, and the bake
-// of a level-sized field (a 40 x 40 m floor with 30 box obstacles).
+// components and module, the same crowd on raw Detour calls, the ratio of the two, the same
+// again with every agent carrying a kinematic capsule body in the physics world (against raw
+// Bullet plus Detour), and the bake of a level-sized field (a 40 x 40 m floor with 30 boxes).
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -17,6 +19,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/object/game_object.h"
 #include "platform/object/scene.h"
+#include "platform/physics/physics.h"
 
 namespace {
 
@@ -62,8 +65,14 @@ const std::vector<Obstacle>& CrowdField() {
 
 class EngineCrowd {
  public:
-  EngineCrowd() : engine_(EngineConfig{}) {
+  explicit EngineCrowd(bool bodies = false) : engine_(EngineConfig{}) {
     RegisterNavigationComponents();
+    if (bodies) {
+      physics_ = CreatePhysicsWorld();
+      auto* ground = GameObject::Create("Ground")->AddComponent<BoxCollider>();
+      ground->transform()->SetPosition({0, -0.1f, 0});
+      ground->SetSize({100, 0.2f, 100});
+    }
     nav_ = CreateNavigationModule();
     engine_.AddModule(nav_.get());
     auto* level = GameObject::Create("Field");
@@ -86,6 +95,14 @@ class EngineCrowd {
       go->transform()->SetPosition(starts[i]);
       agents_.push_back(go->AddComponent<NavMeshAgent>());
       agents_.back()->SetDestination(goals_[i]);
+      if (bodies) {
+        // Agent-driven characters carry a kinematic capsule that follows the transform.
+        go->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto* capsule = go->AddComponent<CapsuleCollider>();
+        capsule->SetCenter({0, 0.9f, 0});
+        capsule->SetRadius(0.4f);
+        capsule->SetHeight(1.8f);
+      }
     }
     engine_.Step();
   }
@@ -105,6 +122,7 @@ class EngineCrowd {
 
  private:
   Engine engine_;
+  std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<NavigationModule> nav_;
   std::vector<NavMeshAgent*> agents_;
   std::vector<Vector3> goals_;
@@ -113,9 +131,69 @@ class EngineCrowd {
 
 // ---- raw: the same baked tile and crowd on Detour calls ----
 
+// Kinematic capsules in a Bullet world with a static floor, moved to the crowd's positions and
+// stepped at the engine's 0.02 s fixed step.
+class RawBodies {
+ public:
+  RawBodies() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    world_.setGravity(btVector3(0, -9.81f, 0));
+    floorShape_ = std::make_unique<btBoxShape>(btVector3(50, 0.1f, 50));
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(btVector3(0, -0.1f, 0));
+    floor_ = std::make_unique<btCollisionObject>();
+    floor_->setCollisionShape(floorShape_.get());
+    floor_->setWorldTransform(t);
+    world_.addCollisionObject(floor_.get());
+    capsule_ = std::make_unique<btCapsuleShape>(0.4f, 1.0f);
+  }
+  ~RawBodies() {
+    for (auto& b : bodies_) world_.removeRigidBody(b.get());
+    world_.removeCollisionObject(floor_.get());
+  }
+  void Add(const float* pos) {
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(btVector3(pos[0], pos[1] + 0.9f, pos[2]));
+    states_.push_back(std::make_unique<btDefaultMotionState>(t));
+    btRigidBody::btRigidBodyConstructionInfo info(0, states_.back().get(), capsule_.get());
+    bodies_.push_back(std::make_unique<btRigidBody>(info));
+    btRigidBody* b = bodies_.back().get();
+    b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    b->setActivationState(DISABLE_DEACTIVATION);
+    world_.addRigidBody(b);
+  }
+  void Move(size_t i, const float* pos) {
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(btVector3(pos[0], pos[1] + 0.9f, pos[2]));
+    states_[i]->setWorldTransform(t);
+  }
+  void Frame(float dt) {
+    accumulator_ += dt;
+    while (accumulator_ + 1e-7 >= 0.02) {
+      accumulator_ -= 0.02;
+      world_.stepSimulation(0.02f, 0);
+    }
+  }
+
+ private:
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  std::unique_ptr<btCollisionShape> floorShape_, capsule_;
+  std::unique_ptr<btCollisionObject> floor_;
+  std::vector<std::unique_ptr<btDefaultMotionState>> states_;
+  std::vector<std::unique_ptr<btRigidBody>> bodies_;
+  double accumulator_ = 0;
+};
+
 class RawCrowd {
  public:
-  RawCrowd() {
+  explicit RawCrowd(bool bodies = false) {
+    if (bodies) bodies_ = std::make_unique<RawBodies>();
     NavMeshData data;
     BakeNavMeshData(FieldInput(100, CrowdField()), data);
     auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.bytes.size()), DT_ALLOC_PERM));
@@ -145,6 +223,7 @@ class RawCrowd {
       const int idx = crowd_->addAgent(pos, &p);
       idx_.push_back(idx);
       Target(idx, goals_[i]);
+      if (bodies_) bodies_->Add(pos);
     }
   }
   ~RawCrowd() {
@@ -153,9 +232,12 @@ class RawCrowd {
     dtFreeNavMesh(nav_);
   }
   void Step() {
+    if (bodies_) bodies_->Frame(kFrame);  // the engine runs its fixed steps before the crowd
     crowd_->update(kFrame, nullptr);
-    for (int idx : idx_) {
+    for (size_t i = 0; i < idx_.size(); ++i) {
+      const int idx = idx_[i];
       const dtCrowdAgent* a = crowd_->getAgent(idx);
+      if (bodies_) bodies_->Move(i, a->npos);
       const float dx = a->npos[0] - a->targetPos[0], dz = a->npos[2] - a->targetPos[2];
       if (dx * dx + dz * dz < 0.05f * 0.05f) Target(idx, goals_[next_++ % goals_.size()]);
     }
@@ -178,6 +260,7 @@ class RawCrowd {
   std::vector<Vector3> goals_;
   size_t next_ = 0;
   bool ok_ = false;
+  std::unique_ptr<RawBodies> bodies_;
 };
 
 void BM_Crowd100_Engine(benchmark::State& state) {
@@ -200,14 +283,16 @@ void BM_Crowd100_RawDetour(benchmark::State& state) {
 }
 BENCHMARK(BM_Crowd100_RawDetour)->Unit(benchmark::kMicrosecond);
 
-// Both crowds side by side over the same frames: the engine's overhead as a ratio.
+// Both crowds side by side over the same frames: the engine's overhead as a ratio. Argument 1
+// gives every agent a kinematic capsule body (physics world against raw Bullet).
 void BM_Crowd100_EngineOverRaw(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
+  const bool bodies = state.range(0) != 0;
   double engineSeconds = 0, rawSeconds = 0;
   int64_t frames = 0;
   {
-    RawCrowd raw;
-    EngineCrowd ours;
+    RawCrowd raw(bodies);
+    EngineCrowd ours(bodies);
     for (auto _ : state) {
       auto t0 = Clock::now();
       ours.Step();
@@ -224,7 +309,7 @@ void BM_Crowd100_EngineOverRaw(benchmark::State& state) {
   state.counters["raw_us"] = rawSeconds / frames * 1e6;
   state.counters["ratio"] = engineSeconds / rawSeconds;
 }
-BENCHMARK(BM_Crowd100_EngineOverRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crowd100_EngineOverRaw)->ArgName("capsules")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BakeLevelField40m30Boxes(benchmark::State& state) {
   const NavMeshBakeInput in = FieldInput(40, Scatter(40, 30, 3));

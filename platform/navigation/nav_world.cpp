@@ -52,7 +52,11 @@ NavigationModule::~NavigationModule() {
   if (Engine::Exists()) Engine::Get().RemoveModule(this);
 }
 
-std::unique_ptr<NavigationModule> CreateNavigationModule() { return std::make_unique<NavigationModule>(); }
+std::unique_ptr<NavigationModule> CreateNavigationModule() {
+  auto module = std::make_unique<NavigationModule>();
+  if (Engine::Exists()) Engine::Get().AddModule(module.get());
+  return module;
+}
 
 NavigationModule* FindNavigationModule() {
   if (!Engine::Exists()) return nullptr;

@@ -287,8 +287,9 @@ struct NavigationStats {
   int agents = 0;
 };
 
-// The module: live navmeshes, their crowds, the agents and the bake cache. It takes itself out
-// of the engine when destroyed; destroy the engine (and so its scenes) first.
+// The module: live navmeshes, their crowds, the agents and the bake cache. CreateNavigationModule
+// adds it to the running engine (if any); it takes itself out of the engine when destroyed.
+// Destroy the engine (and so its scenes) first, or its agents and surfaces turn idle.
 class NavigationModule final : public EngineModule {
  public:
   NavigationModule();

@@ -328,3 +328,39 @@ INSTANTIATE_TEST_SUITE_P(Braking, AgentBrakingTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavTest, WarpAndResetPathDropThePath) {
+  CaptureLog();
+  BuildLevel({Floor(), kMiddleWall});
+  NavMeshAgent* agent = MakeAgent({0, 0, -5});
+  ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
+  RunSeconds(0.5f);
+
+  // Across the wall in one go: no sliding along the surface for a warp.
+  ASSERT_TRUE(agent->Warp({4, 0, 5}));
+  EXPECT_FALSE(agent->HasPath());
+  EXPECT_LT(FlatDistance(agent->transform()->Position(), {4, 0, 5}), 0.01f);
+  Step(10);
+  EXPECT_LT(FlatDistance(agent->transform()->Position(), {4, 0, 5}), 0.01f);
+
+  EXPECT_FALSE(agent->Warp({40, 0, 40}));
+  EXPECT_TRUE(Logged("off the navmesh"));
+  EXPECT_FALSE(agent->IsOnNavMesh());
+  ASSERT_TRUE(agent->Warp({-4, 0, -5}));
+  EXPECT_TRUE(agent->IsOnNavMesh());
+
+  ASSERT_TRUE(agent->SetDestination({4, 0, -5}));
+  RunSeconds(0.5f);
+  agent->ResetPath();
+  EXPECT_FALSE(agent->HasPath());
+  EXPECT_EQ(agent->RemainingDistance(), 0);
+  RunSeconds(1);
+  const Vector3 settled = agent->transform()->Position();
+  RunSeconds(0.5f);
+  EXPECT_LT(glm::length(agent->transform()->Position() - settled), 0.01f) << "it stops without a path";
+  EXPECT_LT(settled.x, 2.0f) << "it did not walk on to the dropped destination";
+}
+
+}  // namespace
