@@ -325,7 +325,9 @@ TEST_F(AudioSourceTest, OpenAlNullOutputPlaysStopsPausesAndLoops) {
   if (std::string(module_->BackendName()) != "OpenAL") GTEST_SKIP() << "OpenAL Soft's null output is not available";
   EXPECT_GE(module_->VoiceCount(), 32);
 
-  AudioSource* source = MakeSource(2.0f, /*loop=*/true);
+  // The device plays on the wall clock: a long clip keeps every check clear of its end, even
+  // on a loaded machine.
+  AudioSource* source = MakeSource(30.0f, /*loop=*/true);
   source->SetVolume(0.5f);
   source->Play();
   EXPECT_TRUE(source->IsPlaying());
@@ -336,8 +338,9 @@ TEST_F(AudioSourceTest, OpenAlNullOutputPlaysStopsPausesAndLoops) {
   EXPECT_TRUE(source->IsPlaying());
   source->SetLoop(false);
   source->SetPitch(2.0f);
-  source->SetPlaybackTime(1.5f);
-  EXPECT_GE(source->PlaybackTime(), 1.4f);
+  source->SetPlaybackTime(15.0f);
+  EXPECT_GE(source->PlaybackTime(), 14.9f);
+  EXPECT_LT(source->PlaybackTime(), 25.0f);
   source->PlayOneShot(Tone(0.1f), 1.0f);
   EXPECT_EQ(module_->VoicesInUse(), 2);
   module_->SetPaused(true);
