@@ -89,9 +89,10 @@ TEST_F(TriggerTest, DisablingAColliderInsideAVolumeRaisesNoExit) {
     Step(2);
     EXPECT_EQ(log->events, (Events{"enter:SafeZone", "enter:SafeZone"}));
     Destroy(volume->gameObject());
+    Step(3);
+    EXPECT_EQ(log->events, (Events{"enter:SafeZone", "enter:SafeZone"})) << "destroying raises no exit";
     Destroy(cc->gameObject());
     Step();
-    EXPECT_EQ(log->events, (Events{"enter:SafeZone", "enter:SafeZone"})) << "destroying raises no exit";
   }
 }
 
