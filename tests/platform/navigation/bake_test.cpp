@@ -119,7 +119,9 @@ float TriangulatedArea(bool withObstacle) {
     }
     const Vector3 a = vertices[indices[i]], b = vertices[indices[i + 1]], c = vertices[indices[i + 2]];
     const Vector3 centre = (a + b + c) / 3.0f;
-    if (withObstacle) EXPECT_FALSE(std::fabs(centre.x) < 2 && std::fabs(centre.z) < 2) << "a triangle on the obstacle";
+    if (withObstacle) {
+      EXPECT_FALSE(std::fabs(centre.x) < 2 && std::fabs(centre.z) < 2) << "a triangle on the obstacle";
+    }
     area += 0.5f * std::fabs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z));
   }
   return area;
