@@ -279,7 +279,7 @@ class Animator : public Component {
   mutable bool warnedNoController_ = false;
 };
 
-// Registers Animator, Ragdoll (when built with physics) and BodyViewer, and installs the clip
+// Registers Animator, Ragdoll (platform/animation/ragdoll.h) and BodyViewer, and installs the clip
 // and controller loaders. Call once before loading data that uses them.
 void RegisterAnimationComponents();
 

@@ -1,0 +1,49 @@
+// Ragdoll: the rigid bodies of a body's parts (one Rigidbody + collider per major bone, joined
+// by CharacterJoints in the body template) switched between following the animation
+// (kinematic, colliders as triggers so they neither push nor block) and simulated (dynamic,
+// solid, animator off). Parts are collected once, at Awake, from the object and its children.
+#pragma once
+
+#include <vector>
+
+#include "platform/animation/animation.h"
+#include "platform/physics/physics.h"
+
+namespace engine {
+
+class Ragdoll : public Component {
+  SP_COMPONENT(Ragdoll)
+
+ public:
+  Ref<Rigidbody> root;               // the part tosses push; empty: the first part found
+  bool triggerWhileAnimated = true;  // part colliders are triggers while the animation drives them
+
+  void Fields(FieldVisitor& v) override;
+  static void Methods(MethodTable<Ragdoll>& m);
+  void Awake() override;
+
+  // On: every part dynamic and solid, starting from rest, the animator disabled.
+  // Off: every part kinematic at its rest pose, the animator enabled again.
+  void SetRagdollActive(bool active);
+  bool IsRagdollActive() const { return active_; }
+  // Switches the ragdoll on and gives the root part an impulse. [Units: N·s]
+  void Toss(const Vector3& impulse);
+
+  Rigidbody* Root() const;
+  const std::vector<Ref<Rigidbody>>& Parts() const { return parts_; }
+
+ private:
+  struct Rest {
+    Vector3 position;
+    Quaternion rotation;
+  };
+  void Collect();
+
+  std::vector<Ref<Rigidbody>> parts_;
+  std::vector<Rest> rest_;
+  std::vector<Ref<Collider>> colliders_;
+  bool active_ = false;
+  bool collected_ = false;
+};
+
+}  // namespace engine
