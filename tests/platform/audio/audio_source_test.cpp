@@ -301,7 +301,17 @@ TEST_F(AudioSourceTest, SourcesWorkWithoutAModuleAndAfterItGoes) {
   RunSeconds(0.5f);
   EXPECT_TRUE(source->IsPlaying());
   EXPECT_NEAR(source->PlaybackTime(), 0.5f, 1e-3f);
-  source->Stop();
+
+  // A new engine restarts the real clock at zero; the fallback pool outlives engines, and a
+  // sound started on the new clock plays out in full.
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(EngineConfig{});
+  AudioSource* next = MakeSource(1.0f);
+  next->Play();
+  EXPECT_TRUE(next->IsPlaying());
+  RunSeconds(0.5f);
+  EXPECT_TRUE(next->IsPlaying());
+  EXPECT_NEAR(next->PlaybackTime(), 0.5f, 1e-3f);
 }
 
 TEST_F(AudioSourceTest, ListenerVolumeIsTheMasterVolume) {
