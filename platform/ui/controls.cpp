@@ -71,18 +71,23 @@ void Button::Update() {
     g->Tint = Vector4(1);
     return;
   }
+  // A linear fade over FadeDuration of real time from wherever the tint was when the goal changed.
   const Vector4 goal = !IsInteractable() ? DisabledColor : pressed_ ? PressedColor : NormalColor;
-  const float dt = Time::UnscaledDeltaTime();
-  if (FadeDuration <= 0) tint_ = goal;
-  else tint_ = glm::mix(tint_, goal, std::min(1.0f, dt / FadeDuration));
-  if (glm::all(glm::lessThan(glm::abs(tint_ - goal), Vector4(0.002f)))) tint_ = goal;
+  if (goal != fadeGoal_) {
+    fadeGoal_ = goal;
+    fadeFrom_ = tint_;
+    fadeT_ = 0;
+  }
+  fadeT_ = FadeDuration <= 0 ? 1.0f : std::min(1.0f, fadeT_ + Time::UnscaledDeltaTime() / FadeDuration);
+  tint_ = fadeT_ >= 1 ? goal : glm::mix(fadeFrom_, goal, fadeT_);
   g->Tint = tint_;
 }
 
 void Button::OnDisable() {
   if (pressed_ && Transition == ButtonTransition::Scale) transform()->SetLocalScale(restScale_);
   pressed_ = false;
-  tint_ = NormalColor;
+  tint_ = fadeGoal_ = fadeFrom_ = NormalColor;
+  fadeT_ = 1;
   if (Graphic* g = Target()) g->Tint = Transition == ButtonTransition::ColorTint ? NormalColor : Vector4(1);
 }
 
@@ -91,7 +96,7 @@ void Button::OnPointerDown(PointerEventData*) {
   pressed_ = true;
   if (Transition == ButtonTransition::Scale) {
     restScale_ = transform()->LocalScale();
-    transform()->SetLocalScale(restScale_ * PressedScale);
+    transform()->SetLocalScale({restScale_.x * PressedScale, restScale_.y * PressedScale, restScale_.z});
   }
 }
 

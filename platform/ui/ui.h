@@ -413,6 +413,9 @@ class Button final : public Component, public IPointerDownHandler, public IPoint
   Graphic* Target() const;
   bool pressed_ = false;
   Vector4 tint_{1, 1, 1, 1};
+  Vector4 fadeFrom_{1, 1, 1, 1};
+  Vector4 fadeGoal_{1, 1, 1, 1};
+  float fadeT_ = 1;
   Vector3 restScale_{1, 1, 1};
 };
 
