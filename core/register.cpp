@@ -3,6 +3,7 @@
 #include "core/asset_controller.h"
 #include "core/camera_controller.h"
 #include "core/data_controller.h"
+#include "core/level_controller.h"
 #include "core/persistent_root.h"
 #include "core/sound_controller.h"
 
@@ -17,6 +18,7 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<SoundController>();
   engine::ComponentRegistry::Register<CameraController>();
   engine::ComponentRegistry::Register<TransformFollow>();
+  engine::ComponentRegistry::Register<LevelController>();
 }
 
 }  // namespace core
