@@ -69,13 +69,16 @@ void Apply(const PointerEvent& e) {
 
 void Apply(const KeyEvent& e) {
   auto& s = S();
+  bool pressed = false;
   if (e.phase == KeyPhase::Down) {
-    if (s.held.insert(e.key).second) s.down.insert(e.key);
+    pressed = s.held.insert(e.key).second;
+    if (pressed) s.down.insert(e.key);
   } else {
     if (s.held.erase(e.key)) s.up.insert(e.key);
   }
   s.frameKeys.push_back(e);
-  if (e.phase == KeyPhase::Down && e.key == "Escape") Application::NotifyBack();
+  // A held key's repeats are not new presses of the back button.
+  if (pressed && e.key == "Escape") Application::NotifyBack();
 }
 
 }  // namespace

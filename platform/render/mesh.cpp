@@ -150,7 +150,8 @@ MeshData MakeSphere(float radius, float halfGap, int rings, int segments) {
   std::vector<Vector2> profile, normals;
   for (int r = 0; r <= rings; ++r) {
     const float phi = kPi * r / rings;  // 0 at the top
-    const Vector2 n(std::sin(phi), std::cos(phi));
+    // Exact poles: sin(pi) is not quite 0 in floats and would leave slivers wound inside out.
+    const Vector2 n = r == 0 ? Vector2(0, 1) : r == rings ? Vector2(0, -1) : Vector2(std::sin(phi), std::cos(phi));
     const float shift = r <= rings / 2 ? halfGap : -halfGap;
     if (halfGap > 0 && r == rings / 2) {
       profile.push_back({radius * n.x, radius * n.y + halfGap});
