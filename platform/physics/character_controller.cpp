@@ -25,7 +25,8 @@ struct SweepContext {
 bool BlocksCharacter(const Collider* c, const void* ctx) {
   const auto* s = static_cast<const SweepContext*>(ctx);
   if (c == s->self || !WorldImpl::Usable(c) || c->IsTrigger()) return false;
-  if (c->state_->owner == s->selfState->owner) return false;  // the character's own parts
+  // The character's own parts (hit boxes, bones, the weapon in its hand) never block it.
+  if (c->state_->owner == s->selfState->owner || c->state_->character == s->self) return false;
   return s->world->LayersCollide(s->self, c);
 }
 

@@ -23,7 +23,8 @@
 //     Rigidbody form one compound body with it; trigger colliders stay separate and follow.
 //   - Trigger events: every overlapping pair with a trigger on at least one side reports,
 //     except a body-less trigger against a body-less static solid (level volumes never report
-//     against level geometry). Pairs inside one rigidbody or one character are skipped.
+//     against level geometry). Pairs inside one rigidbody or one character (the controller's
+//     object and everything under it) are skipped; a character never collides with its parts.
 //   - Disabling or destroying a collider (or its object) raises NO exit, neither inside the
 //     call nor later: the pairs it was part of are dropped silently. Enabling it again inside
 //     a volume raises a fresh enter after the next step.
@@ -153,8 +154,8 @@ class PhysicsWorld final : public EngineModule {
   uint32_t collides_[32];  // bit b of row a: layers a and b collide
 };
 
-// Makes a world, makes it current and adds it to the running Engine (if any); the returned
-// world removes itself from both when destroyed.
+// Makes a world, makes it current and adds it to the running Engine (if any); components
+// already running join it. The returned world removes itself from both when destroyed.
 std::unique_ptr<PhysicsWorld> CreatePhysicsWorld();
 
 // Data-file types: Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider,

@@ -45,6 +45,7 @@ struct ColliderState {
   ObjectInfo info;
   Rigidbody* attached = nullptr;
   const Object* owner = nullptr;  // rigidbody or character this collider belongs to
+  const CharacterController* character = nullptr;  // on this object or an ancestor
   uint64_t version = 0;
   Vector3 builtScale{0};
   bool shapeDirty = true;
@@ -146,6 +147,8 @@ struct WorldImpl {
   btTransform ShapePose(const Collider* c) const;
   Rigidbody* FindAttachedBody(const Collider* c) const;
   const Object* FindOwner(const Collider* c, Rigidbody* attached) const;
+  static const CharacterController* FindCharacter(const Collider* c);
+  void AdoptRunningComponents();
 
   // ---- stepping ----
   void Step(float dt);

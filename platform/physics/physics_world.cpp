@@ -168,12 +168,30 @@ Rigidbody* WorldImpl::FindAttachedBody(const Collider* c) const {
   return nullptr;
 }
 
-const Object* WorldImpl::FindOwner(const Collider* c, Rigidbody* attached) const {
-  if (attached) return attached;
+const CharacterController* WorldImpl::FindCharacter(const Collider* c) {
   for (const Transform* t = c->transform(); t; t = t->Parent()) {
     if (auto* cc = t->gameObject()->GetComponent<CharacterController>(); cc && cc->state_) return cc;
   }
+  return nullptr;
+}
+
+const Object* WorldImpl::FindOwner(const Collider* c, Rigidbody* attached) const {
+  if (attached) return attached;
+  if (const CharacterController* cc = FindCharacter(c)) return cc;
   return c;
+}
+
+// Components that started running before the world existed join it now.
+void WorldImpl::AdoptRunningComponents() {
+  ForEachLiveObject([&](GameObject* go) {
+    for (auto& comp : go->Components()) {
+      if (!comp->IsActiveAndEnabled()) continue;
+      if (auto* c = dynamic_cast<Collider*>(comp.get())) Add(c);
+      else if (auto* b = dynamic_cast<Rigidbody*>(comp.get())) Add(b);
+      else if (auto* j = dynamic_cast<Joint*>(comp.get())) Add(j);
+    }
+    return true;
+  });
 }
 
 btTransform WorldImpl::ShapePose(const Collider* c) const {
@@ -245,6 +263,9 @@ void WorldImpl::SyncCollider(Collider* c, bool structural) {
   ColliderState* st = c->state_;
   Transform* t = c->transform();
   const bool moved = t->Version() != st->version;
+  if (!structural && !moved && !st->shapeDirty && st->info.layer == c->gameObject()->Layer() &&
+      (st->inCompound || st->inWorld))
+    return;  // the common case, once per collider per query
   const bool controller = dynamic_cast<CharacterController*>(c) != nullptr;
   bool placementChanged = false;
   if (structural || moved || st->shapeDirty) {
@@ -264,6 +285,7 @@ void WorldImpl::SyncCollider(Collider* c, bool structural) {
       if (wantCompound) RemoveOwnObject(c);
     }
     st->owner = FindOwner(c, rb);
+    st->character = FindCharacter(c);
     st->isStaticSolid = !rb && !controller && !c->isTrigger_;
   }
   if (moved && t->LossyScale() != st->builtScale) st->shapeDirty = true;
@@ -283,6 +305,8 @@ void WorldImpl::SyncCollider(Collider* c, bool structural) {
     PlaceOwnObject(c);
   } else if (moved && !st->inCompound && st->object) {
     const btTransform pose = ShapePose(c);
+    // Bodies asleep on a static collider that moves away must fall.
+    if (st->info.kind == ObjKind::Static) WakeAround(st->object.get());
     st->object->setWorldTransform(pose);
     if (st->info.kind == ObjKind::Static) st->object->setInterpolationWorldTransform(pose);
     world.updateSingleAabb(st->object.get());
@@ -529,7 +553,7 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     if (!other || other == selfCollider || !WorldImpl::Usable(other)) return 0;
     const ColliderState* a = selfCollider->state_;
     const ColliderState* b = other->state_;
-    if (a->owner == b->owner) return 0;
+    if (a->owner == b->owner || (a->character && a->character == b->character)) return 0;
     // Level volumes never report against level geometry.
     if (!a->attached && a->info.kind == ObjKind::Trigger && b->isStaticSolid) return 0;
     if (!w->LayersCollide(selfCollider, other)) return 0;
@@ -728,6 +752,7 @@ PhysicsWorld::PhysicsWorld() {
   LoadProjectCollisions();
   g_current = this;
   ResetLogOnce();
+  impl_->AdoptRunningComponents();
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -129,3 +129,80 @@ TEST_F(TriggerTest, GrowingSphereTriggerEntersWhenItReachesABody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TriggerTest, MovingTriggerWithABodyReportsStaticSolids) {
+  BoxCollider* wall = Box("Ground", {0, 0, 6}, {4, 4, 1});
+  Recorder* wallLog = Record(wall);
+  GameObject* bullet = Object("Bullet", {0, 0, 0});
+  auto* sphere = bullet->AddComponent<SphereCollider>();
+  sphere->SetRadius(0.2f);
+  sphere->SetIsTrigger(true);
+  Rigidbody* body = bullet->AddComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  body->SetVelocity({0, 0, 10});
+  Recorder* log = bullet->AddComponent<Recorder>();
+  RunSeconds(0.6f);
+  EXPECT_EQ(log->events, (Events{"enter:Ground"}));
+  EXPECT_EQ(wallLog->events, (Events{"enter:Bullet"}));
+  EXPECT_GT(bullet->transform()->Position().z, 5.5f) << "a trigger is not stopped by what it touches";
+}
+
+TEST_F(TriggerTest, IgnoredLayerPairsNeitherCollideNorTrigger) {
+  constexpr int kGhost = 22, kGround = 23;
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "ignored" : "colliding");
+    Physics::IgnoreLayerCollision(kGhost, kGround, ignore);
+    EXPECT_EQ(Physics::GetIgnoreLayerCollision(kGround, kGhost), ignore);
+    BoxCollider* floor = Floor();
+    floor->gameObject()->SetLayer(kGround);
+    BoxCollider* zone = Box("Zone", {0, 3, 0}, {2, 1, 2}, true);
+    zone->gameObject()->SetLayer(kGround);
+    Rigidbody* ghost = DynamicBox("Ghost", {0, 5, 0});
+    ghost->gameObject()->SetLayer(kGhost);
+    Recorder* log = Record(ghost);
+    RunSeconds(1.5f);
+    if (ignore) {
+      EXPECT_TRUE(log->events.empty());
+      EXPECT_LT(ghost->transform()->Position().y, -1.0f) << "fell through the floor";
+    } else {
+      EXPECT_EQ(log->events, (Events{"enter:Zone", "exit:Zone", "hit:Floor"}));
+      EXPECT_NEAR(ghost->transform()->Position().y, 0.5f, 0.02f);
+    }
+    Destroy(floor->gameObject());
+    Destroy(zone->gameObject());
+    Destroy(ghost->gameObject());
+    Step();
+  }
+}
+
+TEST_F(TriggerTest, ProjectFileListsLayerPairsThatNeverCollide) {
+  testing_support::TempDir dir;
+  dir.Write("project.json", R"({"collision": [["Default", "TestSwamp"], ["Default", "NoSuchLayer"], 7]})");
+  Layers::Define(24, "TestSwamp");
+  const std::filesystem::path oldRoot = Assets::Root();
+  Assets::SetRoot(dir.Path());
+  CaptureLog();
+  world_.reset();
+  world_ = CreatePhysicsWorld();
+  Assets::SetRoot(oldRoot);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, 24));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 1));
+  EXPECT_TRUE(Logged("NoSuchLayer"));
+  EXPECT_TRUE(Logged("7"));
+}
+
+TEST_F(TriggerTest, AWorldCreatedLateAdoptsRunningColliders) {
+  world_.reset();
+  CaptureLog();
+  BoxCollider* volume = Box("Goal", {0, 1, 0}, {4, 2, 4}, true);
+  CharacterController* cc = Character("Player", {0, 0.1f, 0});
+  Recorder* log = Record(cc);
+  world_ = CreatePhysicsWorld();
+  Step(2);
+  EXPECT_EQ(log->events, (Events{"enter:Goal"}));
+  EXPECT_TRUE(volume->IsActiveAndEnabled());
+}
+
+}  // namespace
