@@ -5,17 +5,66 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 
 #include "platform/base/math.h"
+#include "platform/object/game_object.h"
+#include "platform/services/device_services.h"
 
 namespace core {
 
 enum class StageScreen { None = 0, Home = 1, InGame = 2, Complete = 3 };
 enum class Holiday { Christmas = 0, Halloween = 1, NewYear = 2 };
 
-class GlobalController {
+// What the facade asks of the ad layer; the ad controller registers itself as the provider.
+class AdService {
  public:
+  virtual ~AdService() = default;
+  virtual void ShowBanner() = 0;
+  virtual void HideBanner() = 0;
+  virtual void ShowInter() = 0;
+  virtual void ShowMREC() = 0;
+  // Invokes `reward` once when the network reports the reward earned; nothing when no
+  // rewarded ad is ready.
+  virtual void ShowRewarded(std::function<void()> reward) = 0;
+};
+
+// A mission callback of the social-link operations (the mission number).
+using MissionSuccessEvent = std::function<void(int)>;
+
+class GlobalController final : public engine::Component {
+  SP_COMPONENT(GlobalController)
+
+ public:
+  static GlobalController* Instance() { return instance_.Get(); }
+  static void SetAdService(AdService* ads) { ads_ = ads; }
+  static AdService* Ads() { return ads_; }
+
+  // Creation: the tween pool, the frame rate, haptics, the start scene and the season.
+  void Awake() override;
+  void OnDestroy() override;
+
+  // ---- the service facade ----
+  void ShowBanner();
+  void HideBanner();
+  void ShowInterstitial();
+  void ShowMREC();
+  static void Haptic(engine::HapticType type);
+  void ShowRewardedVideo(std::function<void()> callback);
+  void RateGame();
+  void ShowLeaderboard();
+  void LikePageInstagram(const MissionSuccessEvent& e);
+  void FollowTwitter(const MissionSuccessEvent& e);
+  void SubscribeYoutube(const MissionSuccessEvent& e);
+  void LikePageFacebook(const MissionSuccessEvent& e);
+  void ShareScore(const MissionSuccessEvent&) {}
+  void MoreGames() {}
+
+  // Screen ratio (width over height) and the world size of the stage view.
+  static float ScreenRatio();
+  static engine::Vector2 ScreenSize();
+
   // Fixed screen constants.
   static inline engine::Vector2 ScreenResolution{1080, 1920};
   static inline float StageCameraSize = 5;
@@ -49,6 +98,10 @@ class GlobalController {
 
   // Every static above as one JSON object, in declared order (for --dump-state).
   static nlohmann::ordered_json DumpStatics();
+
+ private:
+  static inline engine::Ref<GlobalController> instance_;
+  static inline AdService* ads_ = nullptr;
 };
 
 }  // namespace core

@@ -3,6 +3,7 @@
 #include "core/asset_controller.h"
 #include "core/camera_controller.h"
 #include "core/data_controller.h"
+#include "core/global_controller.h"
 #include "core/level_controller.h"
 #include "core/persistent_root.h"
 #include "core/sound_controller.h"
@@ -19,6 +20,7 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<CameraController>();
   engine::ComponentRegistry::Register<TransformFollow>();
   engine::ComponentRegistry::Register<LevelController>();
+  engine::ComponentRegistry::Register<GlobalController>();
 }
 
 }  // namespace core

@@ -1,0 +1,1 @@
+set(SP_MODULE_DEPS SDL2::SDL2)
