@@ -168,8 +168,11 @@ void NavigationModule::Impl::BuildSurface(SurfaceRecord& r) {
     return;
   }
   ++stats.bakesStarted;
+  // On the deterministic clock (headless runs, bots, golden runs) agents must start on the same
+  // frame every run, so Auto keeps the bake on the main thread there.
+  const bool deterministic = Engine::Exists() && Engine::Get().Config().deterministicClock;
   const bool worker = surface->Mode == NavMeshSurface::BakeMode::Worker ||
-                      (surface->Mode == NavMeshSurface::BakeMode::Auto &&
+                      (surface->Mode == NavMeshSurface::BakeMode::Auto && !deterministic &&
                        EstimateBakeCells(*input) > kMainThreadBakeCells);
   auto bake = [input]() {
     auto outcome = std::make_shared<BakeOutcome>();

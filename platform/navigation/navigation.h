@@ -15,8 +15,9 @@
 // When in the frame:
 //   - Surfaces enabled during a frame gather and bake at the module's next hook (the fixed step
 //     or PreUpdate), or at once through NavMeshSurface::BuildNavMesh(). A bake larger than a
-//     frame's worth of work runs on a worker thread; agents wait for it with PathPending() true
-//     and start when it lands. Bakes are cached by a hash of their input, so the same geometry
+//     frame's worth of work runs on a worker thread (except on the deterministic clock, where
+//     agents must start on the same frame every run); agents wait for it with PathPending()
+//     true and start when it lands. Bakes are cached by a hash of their input, so the same geometry
 //     again (a level replay) does not bake again.
 //   - The crowd steps once per frame in the module's PreUpdate, with the frame's scaled delta
 //     time (time scale 0 freezes agents). Before the step, an agent whose transform game code
@@ -180,6 +181,7 @@ class NavMeshSurface final : public Component {
   SP_COMPONENT(NavMeshSurface)
  public:
   enum class Collect : int32_t { Children = 0, AllLiveObjects = 1 };
+  // Auto: a worker thread for bakes over about a frame of work, on a real clock only.
   enum class BakeMode : int32_t { Auto = 0, MainThread = 1, Worker = 2 };
 
   Collect CollectObjects = Collect::Children;

@@ -178,3 +178,24 @@ TEST_F(NavTest, SurfaceWithNothingToBakeLogsItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavTest, LargeAutoBakeLandsOnTheSameFrameOnTheDeterministicClock) {
+  // 40 x 40 m is well over a frame of Recast work, which a real clock sends to a worker.
+  auto* level = GameObject::Create("Field");
+  level->AddComponent<NavMeshSurface>();
+  auto* floor = GameObject::Create("Floor", level->transform())->AddComponent<NavMeshBox>();
+  floor->Center = {0, -0.1f, 0};
+  floor->Size = {40, 0.2f, 40};
+  NavMeshAgent* agent = MakeAgent({0, 0, 0});
+  ASSERT_TRUE(agent->SetDestination({10, 0, 10}));
+  EXPECT_TRUE(agent->PathPending());
+  Step();
+  EXPECT_TRUE(NavMesh::HasNavMesh());
+  EXPECT_TRUE(agent->IsOnNavMesh());
+  EXPECT_FALSE(agent->PathPending());
+  EXPECT_GT(agent->RemainingDistance(), 14.0f);
+}
+
+}  // namespace
