@@ -21,6 +21,9 @@
 #ifndef SP_UI_FONT_NAME
 #define SP_UI_FONT_NAME "DejaVuSans-Bold.ttf"
 #endif
+#ifndef SP_UI_BUILD_FONT_DIR
+#define SP_UI_BUILD_FONT_DIR ""
+#endif
 #ifndef SP_UI_FONT_PATH
 #define SP_UI_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 #endif
@@ -165,6 +168,7 @@ std::shared_ptr<UiFont> FontLibrary::Get(const std::string& requested) {
   std::vector<fs::path> candidates;
   if (fs::path(name).is_absolute()) candidates.push_back(name);
   candidates.push_back(Assets::Root() / "fonts" / name);
+  if (*SP_UI_BUILD_FONT_DIR) candidates.push_back(fs::path(SP_UI_BUILD_FONT_DIR) / name);
   for (const auto& folder : SystemFontFolders()) candidates.push_back(fs::path(folder) / name);
   if (requested.empty()) candidates.push_back(SP_UI_FONT_PATH);
   std::error_code ec;

@@ -130,7 +130,7 @@ void Image::Fields(FieldVisitor& v) {
   Graphic::Fields(v);
   v("sprite", Sprite);
   v("cornerRadius", CornerRadius);
-  v("type", Kind);
+  v("imageType", Kind);
   v("border", Border);
   v("fillMethod", Method);
   v("fillOrigin", FillOrigin);

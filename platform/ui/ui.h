@@ -27,7 +27,7 @@
 //   Image          { "color": "#RRGGBB(AA)" or [r,g,b,a], "raycastTarget": true,
 //                    "sprite": "ui/icon.png" (under the assets root; empty: a solid colour),
 //                    "cornerRadius": 0 (canvas units; > 0 draws a rounded rectangle),
-//                    "type": 0 simple | 1 sliced | 2 filled, "border": [l,b,r,t] (sprite px),
+//                    "imageType": 0 simple | 1 sliced | 2 filled, "border": [l,b,r,t] (sprite px),
 //                    "fillMethod": 0 horizontal | 1 vertical | 2 radial360,
 //                    "fillOrigin": 0 left/bottom/top | 1 right/top/…, "fillClockwise": true,
 //                    "fillAmount": 1, "preserveAspect": false }
@@ -316,7 +316,7 @@ class Image final : public Graphic {
  public:
   std::string Sprite;     // texture path under the assets root; empty: solid colour
   float CornerRadius = 0; // [Units: canvas] > 0: a rounded rectangle
-  ImageType Kind = ImageType::Simple;  // data "type"
+  ImageType Kind = ImageType::Simple;  // data "imageType" ("type" names the component)
   Vector4 Border{0};      // [Units: sprite px] left, bottom, right, top (sliced)
   FillMethod Method = FillMethod::Horizontal;
   int32_t FillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 top

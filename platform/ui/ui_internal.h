@@ -56,7 +56,8 @@ class UiFont {
 
 class FontLibrary {
  public:
-  // A font by file name (under <assets>/fonts, then the system font folders) or path; the
+  // A font by file name (under <assets>/fonts, the build's fonts folder, then the system font
+  // folders) or path; the
   // default font for an empty name. Null when nothing can be found (logged once per name); text
   // then lays out with fixed fallback metrics and is not drawn.
   static std::shared_ptr<UiFont> Get(const std::string& name);
