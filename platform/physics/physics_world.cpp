@@ -340,19 +340,19 @@ void WorldImpl::Sync() {
       bool childMoved = false;
       for (Collider* c : st->colliders)
         if (c && c->state_) childMoved |= c->transform()->Version() != c->state_->version;
-      const btTransform pose = ToBt(t->Position(), t->Rotation());
-      if (moved) {
-        st->rb->setWorldTransform(pose);
-        if (!b->isKinematic_) {
-          st->rb->setInterpolationWorldTransform(pose);
-          st->rb->activate(true);
+      if (moved || childMoved) {
+        const btTransform pose = ToBt(t->Position(), t->Rotation());
+        if (moved) {
+          st->rb->setWorldTransform(pose);
+          if (!b->isKinematic_) {
+            st->rb->setInterpolationWorldTransform(pose);
+            st->rb->activate(true);
+          }
         }
-        world.updateSingleAabb(st->rb.get());
-      }
-      if (childMoved || moved) {
         const btTransform inv = pose.inverse();
-        for (int i = 0; i < static_cast<int>(st->colliders.size()); ++i)
-          st->compound->updateChildTransform(i, inv * ShapePose(st->colliders[i]), i + 1 == static_cast<int>(st->colliders.size()));
+        const int n = static_cast<int>(st->colliders.size());
+        for (int i = 0; i < n; ++i) st->compound->updateChildTransform(i, inv * ShapePose(st->colliders[i]), i + 1 == n);
+        world.updateSingleAabb(st->rb.get());
       }
     }
     const int layer = b->gameObject()->Layer();

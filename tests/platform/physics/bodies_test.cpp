@@ -202,3 +202,59 @@ TEST_F(BodyTest, JointsHoldARagdollChainThroughKinematicSwitching) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyTest, FixedAndHingeJointsToTheWorldKeepTheirDegreesOfFreedom) {
+  GameObject* held = Object("Held", {0, 5, 0});
+  held->AddComponent<BoxCollider>();
+  held->AddComponent<Rigidbody>();
+  held->AddComponent<FixedJoint>();
+  GameObject* door = Object("Door", {4, 5, 0});
+  door->AddComponent<BoxCollider>()->SetSize({1, 2, 0.1f});
+  Rigidbody* doorBody = door->AddComponent<Rigidbody>();
+  doorBody->SetAngularDrag(0);
+  auto* hinge = door->AddComponent<HingeJoint>();
+  hinge->Axis = {0, 1, 0};
+  Step(2);
+  doorBody->AddTorque({2, 3, 0}, ForceMode::VelocityChange);
+  RunSeconds(1);
+  EXPECT_NEAR(held->transform()->Position().y, 5, 0.01f) << "the fixed joint holds against gravity";
+  EXPECT_NEAR(door->transform()->Position().y, 5, 0.01f);
+  const Vector3 up = door->transform()->Up();
+  EXPECT_GT(up.y, 0.99f) << "the hinge only turns about its axis";
+  EXPECT_GT(std::fabs(door->transform()->EulerAngles().y - 0.0f), 20.0f);
+}
+
+TEST_F(BodyTest, ComponentsLoadFromSceneData) {
+  LoadSceneText("Physics", R"({"objects": [
+    {"name": "Floor", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+    {"name": "Zone", "position": [0, 3, 0],
+     "components": [{"type": "SphereCollider", "radius": 1.5, "isTrigger": true}]},
+    {"name": "Anchor", "id": "anchor", "position": [6, 5, 0],
+     "components": [{"type": "Rigidbody", "isKinematic": true}, {"type": "CapsuleCollider", "height": 1}]},
+    {"name": "Weight", "position": [6, 3.8, 0],
+     "components": [{"type": "Rigidbody", "mass": 3, "drag": 0.5},
+                    {"type": "SphereCollider"},
+                    {"type": "CharacterJoint", "connectedBody": "#anchor", "anchor": [0, 0.6, 0]}]},
+    {"name": "Player", "position": [0, 0.2, 0],
+     "components": [{"type": "CharacterController", "center": [0, 1, 0], "stepOffset": 0.4}]}
+  ]})");
+  auto* zone = GameObject::Find("Zone")->GetComponent<SphereCollider>();
+  ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(zone->IsTrigger());
+  EXPECT_FLOAT_EQ(zone->Radius(), 1.5f);
+  Rigidbody* weight = GameObject::Find("Weight")->GetComponent<Rigidbody>();
+  EXPECT_FLOAT_EQ(weight->Mass(), 3);
+  EXPECT_TRUE(GameObject::Find("Anchor")->GetComponent<Rigidbody>()->IsKinematic());
+  auto* cc = GameObject::Find("Player")->GetComponent<CharacterController>();
+  EXPECT_FLOAT_EQ(cc->StepOffset(), 0.4f);
+  RunSeconds(1);
+  EXPECT_NEAR(weight->transform()->Position().y, 3.8f, 0.05f) << "hangs on its joint";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, kAllLayers, QueryTriggers::Collide));
+  EXPECT_EQ(hit.collider, zone);
+}
+
+}  // namespace
