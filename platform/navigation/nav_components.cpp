@@ -132,7 +132,9 @@ AgentRef Lookup(NavAgentId id) {
 bool NavMeshAgent::SetDestination(const Vector3& target) {
   AgentRef a = Lookup(id_);
   if (!a) {
-    LogWarning("NavMeshAgent on '{}': SetDestination on an agent that is not enabled, ignored", gameObject()->Name());
+    if (!warnedInactive_)
+      LogWarning("NavMeshAgent on '{}': SetDestination on an agent that is not enabled, ignored", gameObject()->Name());
+    warnedInactive_ = true;  // AI code may ask every step; once per agent is enough to find it
     return false;
   }
   AgentSlot& s = *a.slot;

@@ -277,6 +277,7 @@ class NavMeshAgent final : public Component {
 
  private:
   NavAgentId id_;
+  bool warnedInactive_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
