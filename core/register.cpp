@@ -7,6 +7,7 @@
 #include "core/level_controller.h"
 #include "core/persistent_root.h"
 #include "core/sound_controller.h"
+#include "core/stage_controller.h"
 
 namespace core {
 
@@ -21,6 +22,7 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<TransformFollow>();
   engine::ComponentRegistry::Register<LevelController>();
   engine::ComponentRegistry::Register<GlobalController>();
+  engine::ComponentRegistry::Register<StageController>();
 }
 
 }  // namespace core
