@@ -105,6 +105,11 @@ NavBakeStatus BakeNavMeshData(const NavMeshBakeInput& in, NavMeshData& out) {
   cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
   cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
   Bounds(mesh, cfg.bmin, cfg.bmax);
+  // Recast rounds span tops up to the next cell, which floats a floor at y = 0 a whole cell
+  // above the ground when float error lands it a hair over a cell boundary. Starting the field
+  // a hair above a world-aligned cell boundary puts surfaces at whole multiples of the cell
+  // height (the usual level geometry) just over their true height instead.
+  cfg.bmin[1] = std::floor(cfg.bmin[1] / cfg.ch) * cfg.ch - cfg.ch * 0.99f;
   // Headroom above the highest surface so agents standing on top still get their spans.
   cfg.bmax[1] += s.agentHeight;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);

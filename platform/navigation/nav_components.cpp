@@ -230,7 +230,7 @@ bool NavMeshAgent::Warp(const Vector3& position) {
   if (!a.nav->TryPlace(s, position)) {
     LogWarning("NavMeshAgent on '{}': Warp to ({}, {}, {}) is off the navmesh, the agent waits there",
                gameObject()->Name(), position.x, position.y, position.z);
-    transform()->SetPosition(position);
+    transform()->SetPosition(position + Vector3(0, BaseOffset, 0));
     return false;
   }
   return true;

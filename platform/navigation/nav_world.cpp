@@ -23,6 +23,8 @@ constexpr float kPlaceHalfExtents[3] = {2.0f, 4.0f, 2.0f};
 inline const float* F(const Vector3& v) { return &v.x; }
 inline Vector3 V(const float* f) { return Vector3(f[0], f[1], f[2]); }
 
+Vector3 AgentOffset(const NavMeshAgent& a) { return Vector3(0, a.BaseOffset, 0); }
+
 float DeltaAngle(float from, float to) {
   float d = std::fmod(to - from, 360.0f);
   if (d > 180) d -= 360;
@@ -287,7 +289,7 @@ NavAgentId NavigationModule::Impl::AddAgent(NavMeshAgent* a) {
   s.generation = generation;
   s.used = true;
   s.owner = a;
-  TryPlace(s, a->transform()->Position());
+  TryPlace(s, a->transform()->Position() - AgentOffset(*a));
   return NavAgentId{index, generation};
 }
 
@@ -351,7 +353,7 @@ bool NavigationModule::Impl::TryPlace(AgentSlot& s, const Vector3& position) {
   s.crowdIdx = idx;
   s.remainingValid = false;
   Transform* t = owner->transform();
-  t->SetPosition(nearest);
+  t->SetPosition(nearest + AgentOffset(*owner));
   s.lastVersion = t->Version();
   if (s.hasDestination && !s.stopped) PlanPath(s);
   return true;
@@ -413,13 +415,14 @@ void NavigationModule::Impl::FollowTransform(AgentSlot& s) {
   if (!ag || !owner) return;
   Transform* t = owner->transform();
   if (t->Version() == s.lastVersion) return;
-  const Vector3 wanted = t->Position();
+  const Vector3 offset = AgentOffset(*owner);
+  const Vector3 wanted = t->Position() - offset;
   const MeshInstance& m = meshes[s.mesh];
   ag->corridor.movePosition(F(wanted), m.query, &m.filter);
   dtVcopy(ag->npos, ag->corridor.getPos());
   ag->boundary.reset();
   const Vector3 placed = V(ag->npos);
-  if (glm::length(placed - wanted) > 1e-4f) t->SetPosition(placed);
+  if (glm::length(placed - wanted) > 1e-4f) t->SetPosition(placed + offset);
   s.lastVersion = t->Version();
   s.remainingValid = false;
 }
@@ -458,7 +461,7 @@ void NavigationModule::Impl::Update(float dt) {
     NavMeshAgent* owner = s.owner.Get();
     if (!owner) continue;
     if (s.mesh < 0) {
-      TryPlace(s, owner->transform()->Position());
+      TryPlace(s, owner->transform()->Position() - AgentOffset(*owner));
       continue;
     }
     dtCrowdAgentParams params = MakeAgentParams(*owner);
@@ -496,7 +499,7 @@ void NavigationModule::Impl::Update(float dt) {
     }
     Transform* t = owner->transform();
     // Idle agents leave their transform alone, so its version only moves when something does.
-    const Vector3 npos = V(ag->npos);
+    const Vector3 npos = V(ag->npos) + AgentOffset(*owner);
     if (glm::length(t->Position() - npos) > 1e-6f) t->SetPosition(npos);
     const Vector3 v = V(ag->vel);
     if (owner->UpdateRotation && v.x * v.x + v.z * v.z > 1e-4f) {

@@ -229,6 +229,7 @@ class NavMeshAgent final : public Component {
   float StoppingDistance = 0;    // [Units: m] the agent holds once this close to its destination
   float Radius = 0.4f;           // [Units: m]
   float Height = 1.8f;           // [Units: m]
+  float BaseOffset = 0;          // [Units: m] height of the object's pivot above the mesh
   bool AutoBraking = true;       // slow down before the destination
   bool UpdateRotation = true;    // turn the object to face its motion at AngularSpeed
   float SeparationWeight = 2.0f; // how hard agents keep apart [Limit: >= 0]
@@ -241,6 +242,7 @@ class NavMeshAgent final : public Component {
     v("stoppingDistance", StoppingDistance);
     v("radius", Radius);
     v("height", Height);
+    v("baseOffset", BaseOffset);
     v("autoBraking", AutoBraking);
     v("updateRotation", UpdateRotation);
     v("separationWeight", SeparationWeight);
@@ -268,7 +270,8 @@ class NavMeshAgent final : public Component {
   // Stopping halts the agent and keeps its destination; resuming walks on to it.
   void SetStopped(bool stopped);
   Vector3 Velocity() const;
-  // Moves the agent to `position` on the mesh, dropping its path. False when off the mesh.
+  // Moves the agent to `position` on the mesh (the object goes BaseOffset above it), dropping
+  // its path. False when off the mesh.
   bool Warp(const Vector3& position);
   bool IsOnNavMesh() const;
   void ResetPath();

@@ -364,3 +364,31 @@ TEST_F(NavTest, WarpAndResetPathDropThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavTest, BaseOffsetKeepsThePivotAboveTheMesh) {
+  BuildLevel({Floor()});
+  auto* go = GameObject::Create("Capsule");
+  go->transform()->SetPosition({-5, 0.9f, 0});
+  auto* agent = go->AddComponent<NavMeshAgent>();
+  agent->BaseOffset = 0.9f;
+  agent->SetEnabled(false);  // placed again with the offset in force
+  agent->SetEnabled(true);
+  ASSERT_TRUE(agent->IsOnNavMesh());
+  EXPECT_NEAR(go->transform()->Position().y, 0.9f, 0.03f);
+
+  ASSERT_TRUE(agent->SetDestination({5, 0, 0}));
+  EXPECT_NEAR(agent->RemainingDistance(), 10, 0.1f) << "measured on the mesh, not from the pivot";
+  RunSeconds(1);
+  EXPECT_NEAR(go->transform()->Position().y, 0.9f, 0.03f);
+  go->transform()->Translate({0, 0, 0.5f}, Space::World);
+  const float z = go->transform()->Position().z;
+  Step();
+  EXPECT_NEAR(go->transform()->Position().y, 0.9f, 0.03f);
+  EXPECT_GT(go->transform()->Position().z, z - 0.1f) << "a game-code move keeps its height";
+  ASSERT_TRUE(agent->Warp({0, 0, 3}));
+  EXPECT_NEAR(go->transform()->Position().y, 0.9f, 0.03f);
+}
+
+}  // namespace

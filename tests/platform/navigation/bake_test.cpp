@@ -107,8 +107,8 @@ float TriangulatedArea(bool withObstacle) {
   EXPECT_GT(hi.x, 9.0f);
   EXPECT_GT(lo.z, -10.01f);
   EXPECT_LT(hi.z, 10.01f);
-  EXPECT_NEAR(lo.y, 0, 0.2f);
-  EXPECT_NEAR(hi.y, 0, 0.2f);
+  EXPECT_NEAR(lo.y, 0, 0.03f) << "the mesh lies on the floor, not a cell above it";
+  EXPECT_NEAR(hi.y, 0, 0.03f);
   float area = 0;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     for (int k = 0; k < 3; ++k) {
