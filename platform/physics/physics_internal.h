@@ -64,6 +64,8 @@ struct BodyState {
   bool dirty = true;      // compound and mass to rebuild
   bool modeDirty = true;  // kinematic/gravity/constraints changed
   bool inWorld = false;
+  bool modeApplied = false;      // kinematicApplied is meaningful
+  bool kinematicApplied = false;  // the mode the btRigidBody was last set up in
   int generation = 0;     // bumps when the btRigidBody is replaced
   Vector3 preStepVelocity{0};
   int depth = 0;

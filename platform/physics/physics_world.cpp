@@ -426,12 +426,13 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
 void WorldImpl::ApplyBodyMode(Rigidbody* b) {
   BodyState* st = b->state_;
   btRigidBody* rb = st->rb.get();
-  const bool wasInWorld = st->inWorld;
   if (st->inWorld) {
     world.removeRigidBody(rb);
     st->inWorld = false;
   }
-  const bool wasKinematic = rb->isKinematicObject();
+  const bool switched = st->modeApplied && st->kinematicApplied != b->isKinematic_;
+  st->modeApplied = true;
+  st->kinematicApplied = b->isKinematic_;
   int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (b->isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   rb->setCollisionFlags(flags);
@@ -450,7 +451,7 @@ void WorldImpl::ApplyBodyMode(Rigidbody* b) {
     rb->forceActivationState(ACTIVE_TAG);
     rb->setDeactivationTime(0);
   }
-  if (wasInWorld && wasKinematic != b->isKinematic_) {
+  if (switched) {
     // Switching keeps the pose where game code or animation left it and starts from rest, so a
     // ragdoll does not fly off with the speed of its last animated frame.
     const btTransform pose = ToBt(b->transform()->Position(), b->transform()->Rotation());

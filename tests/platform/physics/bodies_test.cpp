@@ -58,6 +58,17 @@ TEST_F(BodyTest, ForceModesChangeVelocityAsDocumented) {
   spinner->AddTorque({0, 3, 0}, ForceMode::VelocityChange);
   world_->FixedStep(0.02f);
   EXPECT_NEAR(spinner->AngularVelocity().y, 3, 1e-3f) << "a velocity-change torque ignores mass and inertia";
+
+  // Explosions push away from their centre, weaker with distance, nothing beyond the radius.
+  Rigidbody* near = DynamicBox("Near", {2.5f, 20, 0});
+  Rigidbody* far = DynamicBox("Far", {0, 20, 6});
+  for (Rigidbody* b : {near, far}) {
+    b->SetUseGravity(false);
+    b->AddExplosionForce(10, {0, 20, 0}, 5, 0, ForceMode::Impulse);
+  }
+  world_->FixedStep(0.02f);
+  EXPECT_NEAR(near->Velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(glm::length(far->Velocity()), 0, 1e-6f);
 }
 
 TEST_F(BodyTest, DragSlowsByItsRatePerStep) {
@@ -168,7 +179,9 @@ TEST_F(BodyTest, JointsHoldARagdollChainThroughKinematicSwitching) {
   Transform* parent = root->transform();
   for (int i = 0; i < 3; ++i) {
     GameObject* bone = Object("Bone" + std::to_string(i), {0, 10 - 1.2f * i, 0}, parent);
-    bone->AddComponent<CapsuleCollider>()->SetHeight(1.0f);
+    auto* capsule = bone->AddComponent<CapsuleCollider>();
+    capsule->SetHeight(1.0f);
+    capsule->SetIsTrigger(true);  // animated bones only sense
     Rigidbody* rb = bone->AddComponent<Rigidbody>();
     rb->SetIsKinematic(true);
     if (i > 0) {
@@ -181,16 +194,30 @@ TEST_F(BodyTest, JointsHoldARagdollChainThroughKinematicSwitching) {
     bones.push_back(rb);
     parent = bone->transform();
   }
-  Step(10);
+  // Animated: the whole chain runs along +X at 12 m/s.
+  for (int f = 0; f < 10; ++f) {
+    root->transform()->Translate({0.2f, 0, 0});
+    Step();
+  }
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(bones[i]->transform()->Position().y, 10 - 1.2f * i, 1e-4f);
+  EXPECT_GT(bones[2]->Velocity().x, 5.0f) << "kinematic bodies carry the animation's speed";
 
-  for (int i = 1; i < 3; ++i) bones[i]->SetIsKinematic(false);
+  const float x0 = bones[0]->transform()->Position().x;
+  for (int i = 1; i < 3; ++i) {
+    bones[i]->gameObject()->GetComponent<CapsuleCollider>()->SetIsTrigger(false);
+    bones[i]->SetIsKinematic(false);
+  }
+  Step(2);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_LT(glm::length(bones[i]->Velocity()), 1.0f) << "bone " << i << " starts from rest";
+    EXPECT_NEAR(bones[i]->transform()->Position().x, x0, 0.05f);
+  }
   bones[2]->AddForce({3, 0, 0}, ForceMode::VelocityChange);
   float fastest = 0, swing = 0;
   for (int f = 0; f < 90; ++f) {
     Step();
     for (Rigidbody* b : bones) fastest = std::max(fastest, glm::length(b->Velocity()));
-    swing = std::max(swing, std::fabs(bones[2]->transform()->Position().x));
+    swing = std::max(swing, std::fabs(bones[2]->transform()->Position().x - x0));
   }
   EXPECT_LT(fastest, 15.0f) << "switching to dynamic must not explode the chain";
   for (int i = 1; i < 3; ++i) {
