@@ -1,4 +1,5 @@
 // Rect layout, canvases, scalers and fade groups.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/ui.h"
@@ -52,14 +53,19 @@ void RectTransform::Fields(FieldVisitor& v) {
 }
 
 RectTransform::Layout RectTransform::ComputeLayout(const Layout& parent) const {
-  Layout out;
   if (const Canvas* canvas = GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
+    Layout out;
     const Vector2 size = canvas->CanvasSize();
     out.rect.min = -Pivot * size;
     out.rect.max = out.rect.min + size;
     out.toCanvas.t = Pivot * size;
     return out;
   }
+  return ChildLayout(parent);
+}
+
+RectTransform::Layout RectTransform::ChildLayout(const Layout& parent) const {
+  Layout out;
   const Vector2 parentSize = parent.rect.Size();
   const Vector2 size = (AnchorMax - AnchorMin) * parentSize + SizeDelta;
   const Vector2 aMin = parent.rect.min + AnchorMin * parentSize;
@@ -127,6 +133,20 @@ void Canvas::Fields(FieldVisitor& v) {
 void Canvas::Awake() {
   if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
 }
+
+namespace {
+std::vector<Canvas*>& EnabledCanvases() {
+  static std::vector<Canvas*> v;
+  return v;
+}
+}  // namespace
+
+void Canvas::OnEnable() { EnabledCanvases().push_back(this); }
+void Canvas::OnDisable() {
+  auto& v = EnabledCanvases();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+const std::vector<Canvas*>& Canvas::Enabled() { return EnabledCanvases(); }
 
 bool Canvas::IsRootCanvas() const {
   const Transform* parent = transform()->Parent();

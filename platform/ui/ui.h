@@ -205,6 +205,8 @@ class RectTransform final : public Component {
   };
   Layout ComputeLayout(const Layout& parent) const;
   Layout ComputeLayout() const;
+  // The same for an element known not to be a root canvas (no canvas lookup).
+  Layout ChildLayout(const Layout& parent) const;
 };
 
 // Screen-space overlay: the root of an interface tree, drawn after the 3D scene.
@@ -215,6 +217,10 @@ class Canvas final : public Component {
 
   void Fields(FieldVisitor& v) override;
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  // Enabled canvases of the live scenes, in order of enabling.
+  static const std::vector<Canvas*>& Enabled();
 
   // Screen pixels per canvas unit: the CanvasScaler's on this object, else 1.
   float ScaleFactor() const;

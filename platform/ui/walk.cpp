@@ -19,12 +19,63 @@ struct Visited {
   VisitState state;
 };
 
-template <class Fn>
-void Visit(GameObject* go, const RectTransform::Layout& parent, VisitState state, Fn& fn) {
+// One pass over an object's components: the parts the walks need, by exact type where the type
+// is final (a dynamic_cast per component and part would dominate the walk).
+struct Parts {
+  const RectTransform* rect = nullptr;
+  const CanvasGroup* group = nullptr;
+  const RectMask* mask = nullptr;
+  Graphic* graphics[4] = {};
+  int graphicCount = 0;
+};
+void Scan(GameObject* go, Parts& p) {
+  static const ComponentType* rectType = &ComponentType::Of<RectTransform>();
+  static const ComponentType* groupType = &ComponentType::Of<CanvasGroup>();
+  static const ComponentType* maskType = &ComponentType::Of<RectMask>();
+  static const ComponentType* imageType = &ComponentType::Of<Image>();
+  static const ComponentType* textType = &ComponentType::Of<Text>();
+  static const ComponentType* transformType = &ComponentType::Of<Transform>();
+  for (const auto& c : go->Components()) {
+    const ComponentType* t = &c->Type();
+    if (t == transformType) continue;
+    if (t == rectType) {
+      p.rect = static_cast<const RectTransform*>(c.get());
+    } else if (t == groupType) {
+      if (c->Enabled()) p.group = static_cast<const CanvasGroup*>(c.get());
+    } else if (t == maskType) {
+      if (c->IsActiveAndEnabled()) p.mask = static_cast<const RectMask*>(c.get());
+    } else {
+      Graphic* g = nullptr;
+      if (t == imageType) g = static_cast<Image*>(c.get());
+      else if (t == textType) g = static_cast<Text*>(c.get());
+      else g = dynamic_cast<Graphic*>(c.get());
+      if (g && g->IsActiveAndEnabled() && p.graphicCount < 4) p.graphics[p.graphicCount++] = g;
+    }
+  }
+}
+
+UiRect CanvasBounds(const RectTransform::Layout& layout) {
+  const UiAffine& a = layout.toCanvas;
+  const Vector2 corners[4] = {a.Apply(layout.rect.min), a.Apply({layout.rect.min.x, layout.rect.max.y}),
+                              a.Apply(layout.rect.max), a.Apply({layout.rect.max.x, layout.rect.min.y})};
+  UiRect box{corners[0], corners[0]};
+  for (const Vector2& p : corners) {
+    box.min = glm::min(box.min, p);
+    box.max = glm::max(box.max, p);
+  }
+  return box;
+}
+
+// `fn(visited)` for every enabled graphic in drawing order; `prune(state)` true skips an
+// object's children (a mask the touch is outside of).
+template <class Fn, class Prune>
+void Visit(GameObject* go, const RectTransform::Layout& parent, VisitState state, bool root, Fn& fn, Prune& prune) {
   if (!go->ActiveInHierarchy() || go->IsDestroying()) return;
+  Parts parts;
+  Scan(go, parts);
   RectTransform::Layout layout = parent;
-  if (const auto* rt = go->GetComponent<RectTransform>()) layout = rt->ComputeLayout(parent);
-  if (const auto* g = go->GetComponent<CanvasGroup>(); g && g->Enabled()) {
+  if (parts.rect) layout = root ? parts.rect->ComputeLayout(parent) : parts.rect->ChildLayout(parent);
+  if (const CanvasGroup* g = parts.group) {
     if (g->IgnoreParentGroups) {
       state.alpha = g->Alpha;
       state.blocks = g->BlocksRaycasts;
@@ -33,38 +84,28 @@ void Visit(GameObject* go, const RectTransform::Layout& parent, VisitState state
       state.blocks = state.blocks && g->BlocksRaycasts;
     }
   }
-  for (const auto& c : go->Components()) {
-    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsActiveAndEnabled())
-      fn(Visited{graphic, layout, state});
-  }
-  if (const auto* mask = go->GetComponent<RectMask>(); mask && mask->IsActiveAndEnabled()) {
-    const UiAffine& a = layout.toCanvas;
-    const Vector2 corners[4] = {a.Apply(layout.rect.min), a.Apply({layout.rect.min.x, layout.rect.max.y}),
-                                a.Apply(layout.rect.max), a.Apply({layout.rect.max.x, layout.rect.min.y})};
-    UiRect box{corners[0], corners[0]};
-    for (const Vector2& p : corners) {
-      box.min = glm::min(box.min, p);
-      box.max = glm::max(box.max, p);
-    }
+  for (int i = 0; i < parts.graphicCount; ++i) fn(Visited{parts.graphics[i], layout, state});
+  if (parts.mask) {
+    const UiRect box = CanvasBounds(layout);
     state.clip = UiRect{glm::max(state.clip.min, box.min), glm::min(state.clip.max, box.max)};
+    if (prune(state)) return;
   }
-  for (Transform* child : go->transform()->Children()) Visit(child->gameObject(), layout, state, fn);
+  for (Transform* child : go->transform()->Children()) Visit(child->gameObject(), layout, state, false, fn, prune);
 }
 
-// Root canvases in drawing order: by sort order, then in scene order.
+// Root canvases in drawing order: by sort order, then in order of enabling.
 std::vector<Canvas*> RootCanvases() {
-  std::vector<Canvas*> all = GameObject::FindObjectsOfType<Canvas>();
   std::vector<Canvas*> roots;
-  for (Canvas* c : all)
+  for (Canvas* c : Canvas::Enabled())
     if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder < b->SortOrder; });
   return roots;
 }
 
-template <class Fn>
-void VisitCanvas(Canvas* canvas, Fn& fn) {
+template <class Fn, class Prune>
+void VisitCanvas(Canvas* canvas, Fn& fn, Prune& prune) {
   RectTransform::Layout none;
-  Visit(canvas->gameObject(), none, VisitState{}, fn);
+  Visit(canvas->gameObject(), none, VisitState{}, true, fn, prune);
 }
 }  // namespace
 
@@ -76,6 +117,11 @@ void BuildUiDrawList(const Vector2& framebuffer, UiDrawList& out) {
     auto fn = [&](const Visited& v) {
       if (v.state.alpha <= 0.001f) return;
       if (v.state.clip.max.x <= v.state.clip.min.x || v.state.clip.max.y <= v.state.clip.min.y) return;
+      // Culled when wholly outside its mask (the rows of a long scroll list).
+      const UiRect box = CanvasBounds(v.layout);
+      if (box.max.x < v.state.clip.min.x || box.min.x > v.state.clip.max.x || box.max.y < v.state.clip.min.y ||
+          box.min.y > v.state.clip.max.y)
+        return;
       const Vector2 c0 = toPixels(v.state.clip.min), c1 = toPixels(v.state.clip.max);
       const Vector4 clip(c0.x, c1.y, c1.x, c0.y);
       UiMeshBuilder mesh;
@@ -103,7 +149,8 @@ void BuildUiDrawList(const Vector2& framebuffer, UiDrawList& out) {
       v.graphic->Populate(mesh, v.layout.rect, scale);
       flush(mesh.texture);
     };
-    VisitCanvas(canvas, fn);
+    auto keep = [](const VisitState&) { return false; };
+    VisitCanvas(canvas, fn, keep);
   }
 }
 
@@ -120,7 +167,8 @@ void RaycastCanvases(const Vector2& screen, std::vector<RaycastHit2D>& out) {
     auto fn = [&](const Visited& v) {
       if (v.graphic->RaycastTarget && v.state.blocks) ordered.push_back({v, point, canvas->SortOrder});
     };
-    VisitCanvas(canvas, fn);
+    auto outside = [&](const VisitState& s) { return !s.clip.Contains(point); };
+    VisitCanvas(canvas, fn, outside);
   }
   for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
     const Visited& v = it->v;
