@@ -33,7 +33,6 @@ struct ObjectInfo {
 
 // The collider the Bullet object (and compound child index, -1 when not known) stands for.
 Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
-Rigidbody* ResolveBody(const btCollisionObject* object);
 
 struct ColliderState {
   std::unique_ptr<btCollisionShape> shape;

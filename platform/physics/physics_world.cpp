@@ -45,12 +45,6 @@ Collider* physics_detail::ResolveCollider(const btCollisionObject* object, int c
   return info->children[0];
 }
 
-Rigidbody* physics_detail::ResolveBody(const btCollisionObject* object) {
-  if (!object) return nullptr;
-  auto* info = static_cast<const ObjectInfo*>(object->getUserPointer());
-  return info ? info->body : nullptr;
-}
-
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -129,6 +123,7 @@ void WorldImpl::Remove(Rigidbody* b) {
     ColliderState* cs = c->state_;
     if (cs->attached != b) continue;
     cs->attached = nullptr;
+    cs->info.body = nullptr;
     cs->inCompound = false;
     cs->shapeDirty = true;
   }
@@ -288,7 +283,10 @@ void WorldImpl::SyncCollider(Collider* c, bool structural) {
     st->character = FindCharacter(c);
     st->isStaticSolid = !rb && !controller && !c->isTrigger_;
   }
-  if (moved && t->LossyScale() != st->builtScale) st->shapeDirty = true;
+  if (moved) {
+    const Vector3 d = glm::abs(t->LossyScale() - st->builtScale);
+    if (std::max({d.x, d.y, d.z}) > 1e-5f) st->shapeDirty = true;
+  }
   const int layer = c->gameObject()->Layer();
   const bool layerChanged = layer != st->info.layer;
   st->info.layer = layer;
