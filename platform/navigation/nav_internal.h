@@ -115,7 +115,7 @@ struct NavigationModule::Impl {
 
 dtCrowdAgentParams MakeAgentParams(const NavMeshAgent& a);
 
-// Static, solid box and mesh colliders of `go` whose layer is in one of the masks (nav_physics.cpp).
+// Static, solid colliders of `go` whose layer is in one of the masks (nav_physics.cpp).
 void CollectColliderGeometry(GameObject* go, uint32_t walkableMask, uint32_t obstacleMask, MeshData& mesh,
                              std::vector<uint8_t>& areas);
 

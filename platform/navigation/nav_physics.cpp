@@ -1,5 +1,7 @@
-// Level geometry from physics colliders: static boxes and meshes on the surface's walkable and
+// Level geometry from physics colliders: static boxes, meshes (and round shapes as boxes) on the surface's walkable and
 // obstacle layers go into the bake beside the NavMeshSource components.
+#include <algorithm>
+
 #include "platform/navigation/nav_internal.h"
 #include "platform/physics/physics.h"
 
@@ -24,6 +26,15 @@ void CollectColliderGeometry(GameObject* go, uint32_t walkableMask, uint32_t obs
     const Matrix4& toWorld = go->transform()->LocalToWorld();
     if (auto* box = dynamic_cast<BoxCollider*>(collider)) {
       AppendNavBox(toWorld, box->Center(), box->Size(), area, mesh, areas);
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) {
+      // Round shapes bake as their bounding box: agents keep a little wider of a pillar's
+      // corners, which costs nothing a player would see and keeps the bake to boxes.
+      AppendNavBox(toWorld, sphere->Center(), Vector3(sphere->Radius() * 2), area, mesh, areas);
+    } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) {
+      Vector3 size(capsule->Radius() * 2);
+      const int axis = capsule->Direction() >= 0 && capsule->Direction() < 3 ? capsule->Direction() : 1;
+      size[axis] = std::max(capsule->Height(), capsule->Radius() * 2);
+      AppendNavBox(toWorld, capsule->Center(), size, area, mesh, areas);
     } else if (auto* mc = dynamic_cast<MeshCollider*>(collider); mc && mc->Mesh()) {
       const MeshData& src = *mc->Mesh();
       const uint32_t base = static_cast<uint32_t>(mesh.positions.size());

@@ -30,6 +30,12 @@ TEST_F(NavTest, StaticCollidersOnTheSurfaceLayersBakeAsGroundAndObstacles) {
   AddBox(level->transform(), kWallLayer, {0, 1, 0.5f}, {12, 2, 1});
   AddBox(level->transform(), kWallLayer, {0, 1, -6}, {4, 2, 2}, /*trigger=*/true);
   AddBox(level->transform(), kOtherLayer, {0, 1, 6}, {4, 2, 2});
+  auto* pillar = GameObject::Create("Pillar", level->transform());
+  pillar->SetLayer(kWallLayer);
+  pillar->transform()->SetPosition({7, 1, -3});
+  auto* capsule = pillar->AddComponent<CapsuleCollider>();
+  capsule->SetRadius(1);
+  capsule->SetHeight(2);
   nav_->FinishPendingBakes();
   ASSERT_TRUE(surface->HasNavMesh());
 
@@ -42,6 +48,7 @@ TEST_F(NavTest, StaticCollidersOnTheSurfaceLayersBakeAsGroundAndObstacles) {
       {"around the wall", {0, 0, -3}, {0, 0, 4}, 14, 20},
       {"straight through a trigger", {-5, 0, -6}, {5, 0, -6}, 9.9f, 10.1f},
       {"straight through a box on another layer", {-5, 0, 6}, {5, 0, 6}, 9.9f, 10.1f},
+      {"around a capsule pillar", {7, 0, -7}, {7, 0, 1}, 8.3f, 11},
   };
   for (const Case& c : cases) {
     NavMeshPath path;
