@@ -183,7 +183,8 @@ def face(c, head_size, mesh):
         shape("PupilL", "sphere", "#1E1E26", (-hx * 0.22, hy * 0.07, front + 0.012), (eye * 0.5, eye * 0.55, 0.02)),
         shape("PupilR", "sphere", "#1E1E26", (hx * 0.22, hy * 0.07, front + 0.012), (eye * 0.5, eye * 0.55, 0.02)),
         shape("Mouth", "cube", "#B23A48", (0, -hy * 0.2, front), (hx * 0.25, 0.025, 0.02)),
-        shape("Blush", "cube", "#FF9AA2", (0, -hy * 0.08, front - 0.004), (hx * 0.75, 0.035, 0.01)),
+        shape("CheekL", "sphere", "#FF9AA2", (-hx * 0.3, -hy * 0.1, front - 0.01), (0.07, 0.04, 0.02)),
+        shape("CheekR", "sphere", "#FF9AA2", (hx * 0.3, -hy * 0.1, front - 0.01), (0.07, 0.04, 0.02)),
     ]
 
 
