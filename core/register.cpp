@@ -7,6 +7,7 @@
 #include "core/level_controller.h"
 #include "core/persistent_root.h"
 #include "core/sound_controller.h"
+#include "core/splash_controller.h"
 #include "core/stage_controller.h"
 
 namespace core {
@@ -23,6 +24,7 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<LevelController>();
   engine::ComponentRegistry::Register<GlobalController>();
   engine::ComponentRegistry::Register<StageController>();
+  engine::ComponentRegistry::Register<SplashController>();
 }
 
 }  // namespace core

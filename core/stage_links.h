@@ -70,3 +70,32 @@ class StageAnalytics {
 };
 
 }  // namespace core
+
+namespace core {
+
+// A progress bar the core drives (the splash's loading bar); the interface layer's bar
+// implements it.
+class ProgressView : public engine::Component {
+ public:
+  static constexpr const char* TypeName() { return "ProgressView"; }
+  virtual float Value() const = 0;
+  // Moves the bar from its value to `to` over `duration`, then calls `onDone`.
+  virtual void SetProgress(float to, float duration, std::function<void()> onDone, bool ignoreTimeScale) = 0;
+};
+
+// The app-open ad network's controller, as the splash sees it; it registers itself.
+class AppOpenAds {
+ public:
+  virtual ~AppOpenAds() = default;
+  virtual bool IsShowingAd() const = 0;
+  // Shows an app-open ad if one is ready; true when one was shown. `onClosed` runs when it closes.
+  virtual bool ShowAOAAdIfAvailable(std::function<void()> onClosed) = 0;
+
+  static AppOpenAds* Current() { return current_; }
+  static void SetCurrent(AppOpenAds* a) { current_ = a; }
+
+ private:
+  static inline AppOpenAds* current_ = nullptr;
+};
+
+}  // namespace core
