@@ -138,6 +138,21 @@ void EventSystem::PreUpdate() {
   queue_.clear();
   for (const PointerEvent& s : scratch_) Process(s);
   scratch_.clear();
+  TypeKeys();
+}
+
+// Keys typed this frame go to the focused field: characters, Return ends the edit.
+void EventSystem::TypeKeys() {
+  auto* field = selected_ ? selected_->GetComponent<InputField>() : nullptr;
+  if (!field || !field->IsFocused()) return;
+  for (const KeyEvent& k : Input::FrameKeyEvents()) {
+    if (k.phase != KeyPhase::Down) continue;
+    if (k.key.size() == 1) field->AppendText(k.key);
+    else if (k.key == "Space") field->AppendText(" ");
+    else if (k.key == "Backspace") field->Backspace();
+    else if (k.key == "Return") field->DeactivateInputField();
+    if (!field->IsFocused()) break;
+  }
 }
 
 void EventSystem::Process(const PointerEvent& s) {

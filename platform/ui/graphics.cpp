@@ -242,6 +242,17 @@ TextStyle StyleOf(const Text& t, float size) {
 
 int32_t Text::ResolvedFontSize(const UiRect& rect) const {
   if (!BestFit) return FontSize;
+  // Best fit runs a few layouts; the answer holds while the text, box and limits stay.
+  const Vector2 boxKey = rect.Size();
+  if (fitCache_.size >= 0 && fitCache_.text == text_ && fitCache_.box == boxKey && fitCache_.minSize == MinSize &&
+      fitCache_.maxSize == MaxSize && fitCache_.font == Font && fitCache_.wrap == Wrap)
+    return fitCache_.size;
+  const int32_t fitted = FitFontSize(rect);
+  fitCache_ = {text_, boxKey, MinSize, MaxSize, Font, Wrap, fitted};
+  return fitted;
+}
+
+int32_t Text::FitFontSize(const UiRect& rect) const {
   auto font = FontLibrary::Get(Font);
   TextLayout layout;
   const Vector2 box = rect.Size();

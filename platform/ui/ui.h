@@ -372,7 +372,17 @@ class Text final : public Graphic {
   void Populate(UiMeshBuilder& mesh, const UiRect& rect, float pixelsPerUnit) override;
 
  private:
+  int32_t FitFontSize(const UiRect& rect) const;
   std::string text_;
+  struct FitCache {
+    std::string text;
+    Vector2 box{0};
+    int32_t minSize = 0, maxSize = 0;
+    std::string font;
+    bool wrap = false;
+    int32_t size = -1;
+  };
+  mutable FitCache fitCache_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -655,6 +665,7 @@ class EventSystem final : public EngineModule, public OverlayPass {
     Vector2 last{0};
   };
   void Process(const PointerEvent& s);
+  void TypeKeys();
   void Press(PointerState& p);
   void MoveWhilePressed(PointerState& p);
   void Release(PointerState& p, bool cancelled);

@@ -335,6 +335,14 @@ TEST_F(NumberFieldTest, WithAKeyboardTypedTextGoesInAndATapElsewhereEndsTheEdit)
   Tap(Px(100, 100));
   EXPECT_FALSE(field_->IsFocused());
   EXPECT_EQ(receiver_->number, 15);
+
+  // Keys from the platform's input stream: digits type, Return ends the edit.
+  Tap(ScreenCentre(field_->gameObject()));
+  for (const char* k : {"2", "A", "Return"}) Input::Inject(KeyEvent{KeyPhase::Down, k});
+  Input::Update();
+  Step();
+  EXPECT_FALSE(field_->IsFocused());
+  EXPECT_EQ(receiver_->number, 152);
 }
 
 // ---- joystick ----

@@ -53,6 +53,7 @@ class UiTest : public testing_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::RegisterUiComponents();
+    engine::Input::Reset();
     engine::Screen::SetSize(1080, 1920);
     g_events.clear();
     MakeEventSystem({});
