@@ -232,6 +232,10 @@ Rigidbody* Collider::attachedRigidbody() const {
     if (WorldImpl* w = World()) w->Sync();  // a re-parenting shows up here
     if (state_) return state_->attached;
   }
+  // Not in a world (disabled, or no world): what it would move with.
+  if (dynamic_cast<const CharacterController*>(this)) return nullptr;
+  for (const Transform* t = transform(); t; t = t->Parent())
+    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->Enabled()) return rb;
   return nullptr;
 }
 

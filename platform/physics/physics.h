@@ -284,7 +284,8 @@ class Collider : public Component {
   void SetIsTrigger(bool trigger);
   const Vector3& Center() const { return center_; }  // [Units: m] in the object's local space
   void SetCenter(const Vector3& c);
-  // The body this collider moves with (on its object or an ancestor), or nullptr when static.
+  // The body this collider moves with (the nearest enabled Rigidbody on its object or an
+  // ancestor), or nullptr when static.
   Rigidbody* attachedRigidbody() const;
   // World-space box around the shape.
   Bounds bounds() const;
