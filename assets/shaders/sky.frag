@@ -1,6 +1,5 @@
-in vec2 vNdc;
+in vec3 vDir;
 
-uniform mat4 uInvViewProj;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uBottom;
@@ -8,10 +7,11 @@ uniform vec4 uBottom;
 layout(location = 0) out vec4 outColor;
 
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float y = dir.y;
-  vec3 c = y > 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(y, 0.6)) : mix(uHorizon.rgb, uBottom.rgb, pow(-y, 0.5));
+  float y = normalize(vDir).y;
+  float up = clamp(y, 0.0, 1.0);
+  float down = clamp(-y, 0.0, 1.0);
+  // Eased: a soft band at the horizon, then the top colour.
+  vec3 c = mix(uHorizon.rgb, uTop.rgb, sqrt(up));
+  c = mix(c, uBottom.rgb, sqrt(down));
   outColor = vec4(c, 1.0);
 }

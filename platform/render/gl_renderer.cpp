@@ -333,21 +333,26 @@ class GlRenderer final : public Renderer {
     Put4(fb.ambientGround, rs.ambientGround);
     Put4(fb.fogColor, rs.fogColor);
     Put4(fb.fogParams, Vector4(rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f, 0));
-    int n = 0;
-    for (Light* l : Light::All()) {
-      if (n >= kMaxLights) break;
-      if (!Visible(cam, l->gameObject())) continue;
-      const Color c = l->color * l->intensity;
-      if (l->type == LightType::Directional) {
-        Put4(fb.lightPos[n], Vector4(-l->transform()->Forward(), 0));
-        Put4(fb.lightColor[n], Vector4(c.x, c.y, c.z, 0));
-      } else {
-        Put4(fb.lightPos[n], Vector4(l->transform()->Position(), 1));
-        Put4(fb.lightColor[n], Vector4(c.x, c.y, c.z, l->range));
+    // Directional lights first, point lights after them: the shaders light them in two places.
+    int n = 0, directional = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (Light* l : Light::All()) {
+        if (n >= kMaxLights) break;
+        if (!Visible(cam, l->gameObject())) continue;
+        if ((l->type == LightType::Directional) != (pass == 0)) continue;
+        const Color c = l->color * l->intensity;
+        if (pass == 0) {
+          Put4(fb.lightPos[n], Vector4(-l->transform()->Forward(), 0));
+          Put4(fb.lightColor[n], Vector4(c.x, c.y, c.z, 0));
+          ++directional;
+        } else {
+          Put4(fb.lightPos[n], Vector4(l->transform()->Position(), 1));
+          Put4(fb.lightColor[n], Vector4(c.x, c.y, c.z, l->range));
+        }
+        ++n;
       }
-      ++n;
     }
-    Put4(fb.lightCount, Vector4(static_cast<float>(n), 0, 0, 0));
+    Put4(fb.lightCount, Vector4(static_cast<float>(directional), static_cast<float>(n - directional), 0, 0));
     glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
     glBufferData(GL_UNIFORM_BUFFER, sizeof fb, &fb, GL_STREAM_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo_);
@@ -361,9 +366,11 @@ class GlRenderer final : public Renderer {
       if (sky->HasColor("_BottomColor")) bottom = sky->GetColor("_BottomColor");
     }
     (void)cam;
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glUseProgram(sky_.id);
     const Matrix4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &inv[0][0]);
@@ -373,6 +380,8 @@ class GlRenderer final : public Renderer {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
   }
 
   void Collect(const Camera& cam, const Vector3& camPos) {
@@ -596,8 +605,7 @@ class GlRenderer final : public Renderer {
     glDepthMask(GL_TRUE);
     switch (cam.clearFlags) {
       case CameraClear::Sky:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(cam, viewProj);
+        glClear(GL_DEPTH_BUFFER_BIT);  // the sky goes in after the opaque objects
         break;
       case CameraClear::SolidColor:
         glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1);
@@ -625,6 +633,8 @@ class GlRenderer final : public Renderer {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     DrawMeshes(opaque_, 0);
+    // Sky behind the opaque objects: only the pixels they left uncovered get shaded.
+    if (cam.clearFlags == CameraClear::Sky) DrawSky(cam, viewProj);
 
     BuildQuads(cam, camPos);
     // Shadows are the first quads; draw them before transparent meshes so glass shows them.

@@ -207,8 +207,8 @@ std::shared_ptr<Mesh> Mesh::Builtin(const std::string& name) {
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   MeshData d;
   if (name == "cube") d = MakeCube();
-  else if (name == "sphere") d = MakeSphere(0.5f, 0, 16, 24);
-  else if (name == "capsule") d = MakeSphere(0.5f, 0.5f, 16, 24);
+  else if (name == "sphere") d = MakeSphere(0.5f, 0, 14, 20);
+  else if (name == "capsule") d = MakeSphere(0.5f, 0.5f, 14, 20);
   else if (name == "cylinder") d = MakeCylinder();
   else if (name == "plane") d = MakePlane();
   else if (name == "quad") d = MakeQuad();

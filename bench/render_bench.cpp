@@ -1,0 +1,126 @@
+// Frame render time at 540x960 under the GL renderer (software GL under Xvfb in CI): 50
+// characters' worth of primitive meshes (body, head, arms, legs, each with its own colour) on a
+// floor with blob shadows, plus 200 live particles. Measures Renderer::Render up to glFinish,
+// so the driver's work is counted, not only the command submission. Without a display the
+// benchmark is skipped with a message.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/engine.h"
+#include "platform/object/game_object.h"
+#include "platform/object/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/components.h"
+#include "platform/render/effects.h"
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
+
+using namespace engine;
+
+namespace {
+
+void AddPart(Transform* parent, const char* mesh, Vector3 pos, Vector3 scale, Color color) {
+  auto* go = GameObject::Create(mesh, parent);
+  go->transform()->SetLocalPosition(pos);
+  go->transform()->SetLocalScale(scale);
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh.asset = Mesh::Builtin(mesh);
+  r->SetColor(color);
+}
+
+void BuildScene(int characters, int particles) {
+  auto* cam = GameObject::Create("cam");
+  cam->SetTag("MainCamera");
+  cam->transform()->SetPosition({0, 14, -12});
+  cam->transform()->SetEulerAngles({48, 0, 0});
+  cam->AddComponent<Camera>()->fieldOfView = 55;
+  auto* sun = GameObject::Create("sun");
+  sun->transform()->SetEulerAngles({50, -30, 0});
+  sun->AddComponent<Light>();
+  auto* lamp = GameObject::Create("lamp");
+  lamp->transform()->SetPosition({0, 2, 0});
+  auto* pl = lamp->AddComponent<Light>();
+  pl->type = LightType::Point;
+  pl->range = 8;
+  auto* floor = GameObject::Create("floor");
+  floor->transform()->SetLocalScale({3, 1, 3});
+  auto* fr = floor->AddComponent<MeshRenderer>();
+  fr->mesh.asset = Mesh::Builtin("plane");
+  fr->SetColor({0.55f, 0.82f, 0.7f, 1});
+  for (int i = 0; i < characters; ++i) {
+    auto* c = GameObject::Create("character");
+    c->transform()->SetPosition({(i % 10) * 2.0f - 9, 0, (i / 10) * 2.5f - 5});
+    c->transform()->SetEulerAngles({0, i * 37.0f, 0});
+    const Color body(0.3f + (i % 7) * 0.1f, 0.5f, 0.9f - (i % 5) * 0.12f, 1);
+    AddPart(c->transform(), "capsule", {0, 1.0f, 0}, {0.7f, 0.45f, 0.5f}, body);
+    AddPart(c->transform(), "sphere", {0, 1.75f, 0}, {0.55f, 0.55f, 0.55f}, {1, 0.85f, 0.7f, 1});
+    AddPart(c->transform(), "cylinder", {-0.45f, 1.05f, 0}, {0.16f, 0.3f, 0.16f}, body);
+    AddPart(c->transform(), "cylinder", {0.45f, 1.05f, 0}, {0.16f, 0.3f, 0.16f}, body);
+    AddPart(c->transform(), "cylinder", {-0.16f, 0.3f, 0}, {0.2f, 0.3f, 0.2f}, {0.2f, 0.2f, 0.3f, 1});
+    AddPart(c->transform(), "cylinder", {0.16f, 0.3f, 0}, {0.2f, 0.3f, 0.2f}, {0.2f, 0.2f, 0.3f, 1});
+    auto* shadow = c->AddComponent<BlobShadow>();
+    shadow->size = 1.2f;
+  }
+  auto* fx = GameObject::Create("fx");
+  fx->transform()->SetPosition({0, 1, 0});
+  fx->SetActive(false);
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->rateOverTime = static_cast<float>(particles);
+  ps->maxParticles = particles;
+  ps->startLifetime = {1.5f, 1.5f};
+  ps->startSize = {0.2f, 0.4f};
+  ps->shape = ParticleShape::Sphere;
+  ps->blend = ParticleBlend::Additive;
+  fx->SetActive(true);
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no DISPLAY: run under Xvfb (Xvfb :99 & DISPLAY=:99) to measure GL rendering");
+    return;
+  }
+  Assets::SetRoot(SP_SOURCE_DIR "/assets");
+  Engine engine;
+  RegisterRenderComponents();
+  WindowConfig wc;
+  wc.vsync = false;
+  wc.resizable = false;
+  std::string error;
+  auto window = OpenWindow(wc, &error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto renderer = CreateRenderer(false);
+  if (!renderer->HasGL()) {
+    state.SkipWithError("no GL renderer");
+    return;
+  }
+  const int characters = static_cast<int>(state.range(0));
+  const int particles = static_cast<int>(state.range(1));
+  BuildScene(characters, particles);
+  // Warm up: uploads, and particles up to their steady count.
+  for (int i = 0; i < 120; ++i) {
+    engine.Step();
+    renderer->Render();
+  }
+  glFinish();
+  for (auto _ : state) {
+    renderer->Render();
+    glFinish();
+  }
+  state.counters["drawCalls"] = renderer->Stats().drawCalls;
+  state.counters["instances"] = renderer->Stats().instances;
+  state.counters["particles"] = renderer->Stats().particles;
+  renderer.reset();
+  SceneManager::Shutdown();
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderFrame)->Args({50, 200})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
