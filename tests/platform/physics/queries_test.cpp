@@ -154,7 +154,12 @@ TEST_F(QueryTest, WithoutAWorldEverythingIsAQuietNoOpLoggedOnce) {
   CaptureLog();
   Box("Wall", {0, 0, 5}, {2, 2, 1});
   Rigidbody* body = DynamicBox("Crate", {0, 5, 0});
+  CharacterController* cc = Character("Player", {5, 0, 0});
   world_.reset();
+  EXPECT_EQ(cc->Move({1, 0, 0}), CharacterController::kNone);
+  EXPECT_EQ(cc->transform()->Position(), Vector3(5, 0, 0));
+  EXPECT_TRUE(Logged("CharacterController on 'Player'"));
+  EXPECT_EQ(body->gameObject()->GetComponent<BoxCollider>()->attachedRigidbody(), body);
   RaycastHit hit;
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
