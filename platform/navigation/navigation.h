@@ -3,11 +3,12 @@
 //
 // Who owns what:
 //   - The navigation module (CreateNavigationModule) owns every live navmesh, one DetourCrowd per
-//     navmesh, and the bake cache. Add it to the engine with Engine::AddModule; components find
-//     it through the engine, and without it they log once and stay idle.
+//     navmesh, and the bake cache. CreateNavigationModule adds it to the running engine;
+//     components find it through the engine, and without it they log once and stay idle.
 //   - A NavMeshSurface owns one navmesh: enabling it gathers the geometry under its object (or in
 //     the whole live scene) from NavMeshSource components (NavMeshBox, and any component that
-//     implements NavMeshSource) and bakes. Disabling or destroying it removes the mesh, and the
+//     implements NavMeshSource) and from static physics colliders on its walkable and obstacle
+//     layers, and bakes. Disabling or destroying it removes the mesh, and the
 //     agents on it lose their corridors and wait for a mesh again.
 //   - A NavMeshAgent owns one crowd agent, addressed by a handle with a generation so a stale one
 //     is refused. It is placed on the nearest navmesh under its position once one is live.
