@@ -60,9 +60,16 @@ void Ragdoll::SetRagdollActive(bool active) {
     rb->SetVelocity(vec3::zero);
     rb->SetAngularVelocity(vec3::zero);
   }
-  if (triggerWhileAnimated)
-    for (const Ref<Collider>& c : colliders_)
-      if (Collider* col = c.Get()) col->SetIsTrigger(!active);
+  for (const Ref<Collider>& c : colliders_) {
+    Collider* col = c.Get();
+    if (!col) continue;
+    if (triggerWhileAnimated) {
+      col->SetIsTrigger(!active);
+    } else {
+      col->SetIsTrigger(false);
+      col->SetEnabled(active);
+    }
+  }
   if (Animator* a = GetComponentInChildren<Animator>(true)) a->SetEnabled(!active);
 }
 

@@ -1,7 +1,11 @@
 // Ragdoll: the rigid bodies of a body's parts (one Rigidbody + collider per major bone, joined
 // by CharacterJoints in the body template) switched between following the animation
-// (kinematic, colliders as triggers so they neither push nor block) and simulated (dynamic,
-// solid, animator off). Parts are collected once, at Awake, from the object and its children.
+// (kinematic, colliders switched off, or triggers when asked, so they neither push nor block)
+// and simulated (dynamic, solid, animator off). Parts are collected once, at Awake, from the
+// object and its children.
+//
+// Colliders are off rather than triggers by default: a dozen overlapping trigger parts per body
+// would report to each other and to the character's own hit box every step, for nothing.
 #pragma once
 
 #include <vector>
@@ -16,7 +20,9 @@ class Ragdoll : public Component {
 
  public:
   Ref<Rigidbody> root;               // the part tosses push; empty: the first part found
-  bool triggerWhileAnimated = true;  // part colliders are triggers while the animation drives them
+  // While the animation drives the parts their colliders are off; with this set they stay on
+  // as triggers instead (for games that want to hit limbs with trigger queries).
+  bool triggerWhileAnimated = false;
 
   void Fields(FieldVisitor& v) override;
   static void Methods(MethodTable<Ragdoll>& m);
