@@ -59,6 +59,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o) {
   cli.add_option("--holiday", o.holiday, "holiday theme: -1 none, 0 Christmas, 1 Halloween, 2 New Year")
       ->check(CLI::Range(-1, 2));
   cli.add_option("--scene", o.scene, "scene to start in (default Splash)");
+  cli.add_option("--level", o.level, "start at this level (sets the saved level, as the level selector does)")
+      ->check(CLI::Range(1, 9999));
+  cli.add_option("--level-path", o.levelPath,
+                 "folder of the level templates under assets/resources (default StageLevel/; TestLevel/ for tests)");
   cli.add_flag("--quiet", o.quiet, "only warnings and errors on the terminal (the log file has everything)");
 
   try {

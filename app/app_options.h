@@ -21,6 +21,8 @@ struct AppOptions {
   int holiday = -1;
   std::string scene = "Splash";
   bool quiet = false;
+  std::optional<int> level;          // --level N: the saved level, set before the game scene starts
+  std::string levelPath;             // --level-path DIR/: where level templates are read from
 };
 
 // Fills `options` from argv. Returns -1 to go on, or the exit status to leave with right away:

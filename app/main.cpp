@@ -14,8 +14,12 @@
 #include <thread>
 
 #include "app/app_options.h"
+#include "core/data_controller.h"
 #include "core/global_controller.h"
+#include "core/level_controller.h"
 #include "core/register.h"
+#include "core/constants.h"
+#include "platform/base/enum_info.h"
 #include "platform/base/log.h"
 #include "platform/engine.h"
 #include "platform/object/json_fields.h"
@@ -36,6 +40,9 @@ void DumpState() {
   j["time"] = engine::JsonFieldWriter::ShortFloat(static_cast<float>(engine::Time::GameTime()));
   j["realtime"] = engine::JsonFieldWriter::ShortFloat(static_cast<float>(engine::Time::UnscaledTime()));
   j["GlobalController"] = core::GlobalController::DumpStatics();
+  // The progress record exactly as stored, and the screen shown.
+  j["GameData"] = engine::Json::parse(engine::Prefs::GetString(core::Constants::Key::GameData, "null"), nullptr, false);
+  j["screen"] = engine::EnumName(core::GlobalController::CurrentStage);
   std::fputs((j.dump() + "\n").c_str(), stdout);
   std::fflush(stdout);
 }
@@ -71,6 +78,20 @@ int main(int argc, char** argv) {
   core::GlobalController::ForTesting = options.forTesting;
   core::GlobalController::WillLimitLevel = options.limitLevels;
   core::GlobalController::Holiday = options.holiday;
+  if (!options.levelPath.empty()) {
+    core::LevelController::TemplatePathOverride = options.levelPath;
+    if (core::LevelController::TemplatePathOverride.back() != '/') core::LevelController::TemplatePathOverride += '/';
+  }
+  if (options.level) {
+    // As the level selector does: the saved level becomes N (also lower), nothing is replayed.
+    const int level = *options.level;
+    core::DataController::AfterLoad = [level](core::DataController& data) {
+      data.Data.LevelIndex = level;
+      core::GlobalController::ReplayingLevel = 0;
+      data.SaveData();
+      core::DataController::AfterLoad = nullptr;
+    };
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

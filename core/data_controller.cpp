@@ -115,6 +115,7 @@ void DataController::LoadData() {
     Prefs::SetInt(Key::LoginDay, (GlobalController::LoginDay + 1) % 7);
     Prefs::SetString(Key::LastLogin, today);
   }
+  if (AfterLoad) AfterLoad(*this);
 }
 
 void DataController::SaveData() {

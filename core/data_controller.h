@@ -3,6 +3,7 @@
 // back with a durable flush.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/game_data.h"
@@ -31,6 +32,9 @@ class DataController final : public engine::Component {
 
   // Whole days from `from` to `to` (ISO dates); false when either cannot be read.
   static bool DaysBetween(const std::string& from, const std::string& to, int& days);
+
+  // Runs once after each LoadData (the command line's --level uses it to set the saved level).
+  static inline std::function<void(DataController&)> AfterLoad;
 
  private:
   static inline engine::Ref<DataController> instance_;

@@ -8,14 +8,15 @@
 #include <functional>
 #include <string>
 
+#include "platform/base/enum_info.h"
 #include "platform/base/math.h"
 #include "platform/object/game_object.h"
 #include "platform/services/device_services.h"
 
 namespace core {
 
-enum class StageScreen { None = 0, Home = 1, InGame = 2, Complete = 3 };
-enum class Holiday { Christmas = 0, Halloween = 1, NewYear = 2 };
+SP_ENUM(StageScreen, None = 0, Home = 1, InGame = 2, Complete = 3)
+SP_ENUM(Holiday, Christmas = 0, Halloween = 1, NewYear = 2)
 
 // What the facade asks of the ad layer; the ad controller registers itself as the provider.
 class AdService {

@@ -17,6 +17,11 @@ void LevelController::Fields(engine::FieldVisitor& v) {
   v("LimitLevels", LimitLevels);
 }
 
+void LevelController::Awake() {
+  if (!RegisterInstance()) return;
+  if (!TemplatePathOverride.empty()) levelTemplatePath = TemplatePathOverride;
+}
+
 int LevelController::TemplateNumber(int level, int levelLimit) {
   int n = levelLimit == 0 ? level : level % levelLimit;  // C++ keeps the sign of `level`, as wanted
   if (n == 0) n = levelLimit;

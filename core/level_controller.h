@@ -27,7 +27,12 @@ class LevelController final : public Singleton<LevelController> {
   // Template numbers skipped in limited mode; the stage controller hands its list over.
   std::vector<int32_t> LimitLevels;
 
+  // When set (the command line's --level-path), every level controller reads its templates
+  // from this folder instead of its scene value.
+  static inline std::string TemplatePathOverride;
+
   void Fields(engine::FieldVisitor& v) override;
+  void Awake() override;
 
   int GetLevelsCount() const;
   // Chooses the template of player level `level`; returns the level number actually used.
