@@ -545,21 +545,27 @@ class GlRenderer final : public Renderer {
         const auto& pts = tr->Points();
         const double now = pts.back().time;
         BeginQuadBatch(whiteId_, tr->additive);
-        for (size_t i = 0; i + 1 < pts.size(); ++i) {
-          auto widthAt = [&](size_t k, Color& col) {
-            const float age = tr->time > 0 ? Clamp01(static_cast<float>((now - pts[k].time) / tr->time)) : 1.0f;
-            col = glm::mix(tr->startColor, tr->endColor, age);
-            return Lerp(tr->startWidth, tr->endWidth, age) * 0.5f;
-          };
-          const Vector3 a = pts[i].position, b = pts[i + 1].position;
-          const Vector3 seg = b - a;
-          if (glm::length(seg) < 1e-5f) continue;
-          Vector3 side = glm::cross(seg, camPos - (a + b) * 0.5f);
-          if (glm::length(side) < 1e-6f) continue;
-          side = glm::normalize(side);
+        // One side vector per point (from its neighbours), shared by the two segments it
+        // joins, so the ribbon has no cracks at the joints.
+        const size_t n = pts.size();
+        sides_.assign(n, Vector3(0));
+        for (size_t k = 0; k < n; ++k) {
+          const Vector3 along = pts[std::min(k + 1, n - 1)].position - pts[k > 0 ? k - 1 : 0].position;
+          const Vector3 side = glm::cross(along, camPos - pts[k].position);
+          sides_[k] = glm::length(side) > 1e-6f ? glm::normalize(side) : (k > 0 ? sides_[k - 1] : camRight);
+        }
+        auto at = [&](size_t k, Vector3& left, Vector3& right, Color& col) {
+          const float age = tr->time > 0 ? Clamp01(static_cast<float>((now - pts[k].time) / tr->time)) : 1.0f;
+          col = glm::mix(tr->startColor, tr->endColor, age);
+          const float w = Lerp(tr->startWidth, tr->endWidth, age) * 0.5f;
+          left = pts[k].position - sides_[k] * w;
+          right = pts[k].position + sides_[k] * w;
+        };
+        for (size_t i = 0; i + 1 < n; ++i) {
+          Vector3 p[4];
           Color ca, cb;
-          const float wa = widthAt(i, ca), wb = widthAt(i + 1, cb);
-          const Vector3 p[4] = {a - side * wa, a + side * wa, b + side * wb, b - side * wb};
+          at(i, p[0], p[1], ca);
+          at(i + 1, p[3], p[2], cb);
           const Color col[4] = {ca, ca, cb, cb};
           const int order[6] = {0, 1, 2, 0, 2, 3};
           for (int k : order)
@@ -668,6 +674,7 @@ class GlRenderer final : public Renderer {
   std::vector<MeshDraw> opaque_, transparent_;
   std::vector<Instance> instances_;
   std::vector<QuadVertex> quads_;
+  std::vector<Vector3> sides_;
   std::vector<QuadBatch> quadBatches_;
   std::vector<std::string> screenshots_;
 };

@@ -141,3 +141,44 @@ TEST(Mesh, ChangesBumpTheVersionSoTheRendererReuploads) {
 }
 
 }  // namespace
+
+namespace {
+
+using ProceduralMeshTest = RenderTest;
+
+TEST_F(ProceduralMeshTest, AMeshFilterOnTheObjectIsDrawnAndItsOwnCopyLeavesTheSharedMeshAlone) {
+  auto* go = GameObject::Create("cone");
+  auto* filter = go->AddComponent<MeshFilter>();
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh.asset = Mesh::Builtin("cube");
+  EXPECT_EQ(r->DrawnMesh(), Mesh::Builtin("cube").get()) << "an empty filter leaves the renderer's own mesh";
+  filter->SetMesh(Mesh::Builtin("quad"));
+  EXPECT_EQ(r->DrawnMesh(), Mesh::Builtin("quad").get());
+  const size_t quadVertices = Mesh::Builtin("quad")->Data().positions.size();
+  Mesh& own = filter->MutableMesh();
+  own.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+  own.SetTriangles({0, 2, 1});
+  EXPECT_EQ(r->DrawnMesh(), &own);
+  EXPECT_EQ(Mesh::Builtin("quad")->Data().positions.size(), quadVertices);
+  EXPECT_EQ(&filter->MutableMesh(), &own) << "one own copy, kept";
+}
+
+TEST_F(ProceduralMeshTest, TrailPointsExpireAfterItsTimeAndClearEmptiesIt) {
+  auto* go = GameObject::Create("bullet");
+  auto* trail = go->AddComponent<TrailRenderer>();
+  trail->time = 0.5f;
+  trail->minVertexDistance = 0.1f;
+  for (int i = 0; i < 5; ++i) {
+    go->transform()->SetPosition({i * 1.0f, 0, 0});
+    trail->Simulate(i * 0.2);
+  }
+  // Points at t = 0.4, 0.6, 0.8 remain at t = 0.8 (0.5 s); those at 0 and 0.2 are gone.
+  ASSERT_EQ(trail->Points().size(), 3u);
+  EXPECT_EQ(trail->Points().front().position, Vector3(2, 0, 0));
+  trail->Simulate(0.81);
+  EXPECT_EQ(trail->Points().size(), 3u) << "a standing object adds no point closer than minVertexDistance";
+  trail->Clear();
+  EXPECT_TRUE(trail->Points().empty());
+}
+
+}  // namespace
