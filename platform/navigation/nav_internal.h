@@ -31,6 +31,8 @@ inline constexpr int kMaxPathPolys = 256;  // the crowd's corridor length
 inline constexpr float kArriveEpsilon = 0.05f;
 // Bakes over this many grid cells go to a worker thread (about a frame of Recast work).
 inline constexpr int64_t kMainThreadBakeCells = 40000;
+// Bakes kept for replays: a season's worth of levels, a few megabytes at most.
+inline constexpr size_t kBakeCacheEntries = 16;
 
 struct BakeOutcome {
   NavBakeStatus status = NavBakeStatus::Failed;
@@ -80,6 +82,7 @@ struct NavigationModule::Impl {
   std::vector<AgentSlot> agents{1};  // [0] unused: index 0 is the null handle
   std::vector<uint32_t> freeAgents;
   std::unordered_map<uint64_t, BakeFuture> cache;
+  std::vector<uint64_t> cacheOrder;  // oldest first
   NavigationStats stats;
   bool warnedCrowdFull = false;
 

@@ -167,6 +167,9 @@ void NavigationModule::Impl::BuildSurface(SurfaceRecord& r) {
   if (auto it = cache.find(key); it != cache.end()) {
     ++stats.cacheHits;
     r.bake = it->second;
+    // The level played last stays the longest.
+    cacheOrder.erase(std::find(cacheOrder.begin(), cacheOrder.end(), key));
+    cacheOrder.push_back(key);
     return;
   }
   ++stats.bakesStarted;
@@ -189,6 +192,12 @@ void NavigationModule::Impl::BuildSurface(SurfaceRecord& r) {
     r.bake = done.get_future().share();
   }
   cache[key] = r.bake;
+  cacheOrder.push_back(key);
+  if (cacheOrder.size() > kBakeCacheEntries) {
+    // A bake still running stays reachable through its surface record; only the entry goes.
+    cache.erase(cacheOrder.front());
+    cacheOrder.erase(cacheOrder.begin());
+  }
 }
 
 void NavigationModule::Impl::PollBakes(bool wait) {

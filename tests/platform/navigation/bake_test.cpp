@@ -199,3 +199,27 @@ TEST_F(NavTest, LargeAutoBakeLandsOnTheSameFrameOnTheDeterministicClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavTest, CacheKeepsTheLevelsPlayedLast) {
+  // One more distinct level than the cache holds, the first one replayed on the way.
+  auto play = [&](float side) {
+    GameObject* level = BuildLevel({Floor(side)});
+    Destroy(level);
+    Step();
+  };
+  play(6);
+  for (int i = 1; i <= 16; ++i) {
+    play(6.0f + i * 0.5f);
+    if (i == 8) play(6);  // a replay keeps the first level fresh
+  }
+  const NavigationStats before = nav_->Stats();
+  EXPECT_EQ(before.bakesStarted, 17);
+  play(6);  // replayed after 8 others: still cached
+  EXPECT_EQ(nav_->Stats().bakesStarted, 17);
+  play(6.5f);  // the oldest untouched level: gone
+  EXPECT_EQ(nav_->Stats().bakesStarted, 18);
+}
+
+}  // namespace
