@@ -1,7 +1,8 @@
 // One fixed physics step with 100 capsules (80 walking character controllers, 20 dynamic
 // capsule bodies) on a floor: through our components, and the same scene on raw Bullet calls
 // (one horizontal and one downward sweep per character, then the world step). The ours
-// benchmark reports `vs_raw`, its time per step over the raw one's.
+// benchmark reports `vs_raw`, its time per step over the raw one's. The same pairing for a batch
+// of line casts shows what a query pays on top of Bullet's ray test.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -136,6 +137,74 @@ void BM_OursStep(benchmark::State& state) {
   if (g_rawSecondsPerStep > 0 && step > 0) state.counters["vs_raw"] = (seconds / step) / g_rawSecondsPerStep;
 }
 BENCHMARK(BM_OursStep)->Unit(benchmark::kMicrosecond);
+
+// A vision cone's worth of line casts (400) through a level of 100 static boxes, ours (each
+// cast first takes up moved transforms) against raw rayTest calls.
+constexpr int kCasts = 400;
+constexpr int kBoxes = 100;
+double g_rawSecondsPerBatch = 0;
+
+engine::Vector3 BoxPos(int i) { return {(i % 10) * 3.0f - 15, 0.5f, (i / 10) * 3.0f - 15}; }
+engine::Vector3 CastEnd(int i) {
+  const float a = i * (6.2831853f / kCasts);
+  return {std::cos(a) * 20, 0.5f, std::sin(a) * 20};
+}
+
+void BM_RawBulletLinecasts(benchmark::State& state) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world(&dispatcher, &broadphase, &config);
+  btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+  std::vector<std::unique_ptr<btCollisionObject>> boxes;
+  for (int i = 0; i < kBoxes; ++i) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(&box);
+    const engine::Vector3 p = BoxPos(i);
+    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    world.addCollisionObject(o.get());
+    boxes.push_back(std::move(o));
+  }
+  world.updateAabbs();
+  int batches = 0, hits = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int i = 0; i < kCasts; ++i) {
+      const engine::Vector3 e = CastEnd(i);
+      btCollisionWorld::ClosestRayResultCallback cb(btVector3(0.1f, 0.5f, 0.1f), btVector3(e.x, e.y, e.z));
+      world.rayTest(btVector3(0.1f, 0.5f, 0.1f), btVector3(e.x, e.y, e.z), cb);
+      hits += cb.hasHit();
+    }
+    ++batches;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  g_rawSecondsPerBatch = batches ? seconds / batches : 0;
+  benchmark::DoNotOptimize(hits);
+  for (auto& o : boxes) world.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_RawBulletLinecasts)->Unit(benchmark::kMicrosecond);
+
+void BM_OursLinecasts(benchmark::State& state) {
+  engine::Engine engine;
+  engine::RegisterPhysicsComponents();
+  auto world = engine::CreatePhysicsWorld();
+  for (int i = 0; i < kBoxes; ++i) {
+    auto* b = engine::GameObject::Create("Box")->AddComponent<engine::BoxCollider>();
+    b->transform()->SetPosition(BoxPos(i));
+  }
+  world->SyncTransforms();
+  int batches = 0, hits = 0;
+  engine::RaycastHit hit;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int i = 0; i < kCasts; ++i) hits += engine::Physics::Linecast({0.1f, 0.5f, 0.1f}, CastEnd(i), hit);
+    ++batches;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  benchmark::DoNotOptimize(hits);
+  if (g_rawSecondsPerBatch > 0 && batches > 0) state.counters["vs_raw"] = (seconds / batches) / g_rawSecondsPerBatch;
+}
+BENCHMARK(BM_OursLinecasts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
