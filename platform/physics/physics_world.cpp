@@ -540,9 +540,12 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self = nullptr;
   Collider* selfCollider = nullptr;
   std::vector<PairKey>* out = nullptr;
+  bool selfIsVolume = false;  // a body-less trigger: level geometry is skipped before narrowphase
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    return o != self && o->getUserPointer() != nullptr;
+    auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
+    if (o == self || !info) return false;
+    return !(selfIsVolume && info->kind == ObjKind::Static);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -594,6 +597,7 @@ void WorldImpl::CollectEvents() {
     if (st->info.kind != ObjKind::Trigger || !st->object || !st->inWorld || !c->IsActiveAndEnabled()) continue;
     cb.self = st->object.get();
     cb.selfCollider = c;
+    cb.selfIsVolume = !st->attached;
     world.contactTest(st->object.get(), cb);
   }
   std::sort(now.begin(), now.end());
