@@ -9,10 +9,20 @@
 // corner with +Y up, like the world; screen pixels (pointer positions) have theirs at the
 // top-left with +Y down.
 //
-// When in the frame: the EventSystem (an EngineModule) reads the pointer samples queued since
-// the last frame in PreUpdate, hit-tests the canvases as they stand then, and calls the
-// handlers synchronously. Controls animate in Update/LateUpdate. In Render it builds the draw
-// list; a GL backend draws it after the 3D scene. Headless runs do everything but the drawing.
+// When in the frame: the EventSystem (an EngineModule, added after the input module) takes the
+// frame's pointer events (Input::FrameEvents) in PreUpdate, hit-tests the canvases as they stand
+// then, and calls the handlers synchronously. Controls animate in Update/LateUpdate on real
+// time. In the renderer's overlay pass (after the 3D scene) it builds the draw list and our GL
+// backend draws it. Headless runs (null renderer) do everything but the drawing.
+//
+// Touch rules: the topmost raycast target under the finger is hit (canvases by sort order,
+// within one in drawing order: later siblings on top); a fade group that does not block
+// raycasts lets touches through. Each event goes to the hit object or its nearest ancestor
+// that handles it. Up goes to the object that took the press; click fires on release over that
+// same object. Once the finger travels the drag threshold, begin drag / drag / end drag go to
+// the nearest drag handler; when that is another object (a scroll view behind a button), the
+// pressed one gets its up at once and no click. An object that takes both the press and the
+// drag keeps the click and classifies the touch itself (controls with their own thresholds).
 //
 // Data format (scene and template files; every member is optional):
 //   RectTransform  { "anchorMin": [x,y], "anchorMax": [x,y], "pivot": [x,y],
@@ -29,7 +39,8 @@
 //                    "cornerRadius": 0 (canvas units; > 0 draws a rounded rectangle),
 //                    "imageType": 0 simple | 1 sliced | 2 filled, "border": [l,b,r,t] (sprite px),
 //                    "fillMethod": 0 horizontal | 1 vertical | 2 radial360,
-//                    "fillOrigin": 0 left/bottom/top | 1 right/top/…, "fillClockwise": true,
+//                    "fillOrigin": horizontal 0 left | 1 right, vertical 0 bottom | 1 top,
+//                    radial 0 top | 1 right | 2 bottom | 3 left, "fillClockwise": true,
 //                    "fillAmount": 1, "preserveAspect": false }
 //   Text           { "text": "TIME TO HIDE\n<size=180>3</size>", "font": "" (file under
 //                    fonts/; empty: the default), "fontSize": 40, "color": …,
@@ -55,6 +66,11 @@
 //                    2 vertical, "background": "#id", "handle": "#id", "hideOnRelease": true }
 // Event calls (see platform/object/scene.h) name a component operation and a constant argument,
 // or "dynamic": true to receive what the event sends (the toggle's bool, the field's text).
+// Operations data may call: CanvasGroup SetAlpha/SetInteractable/SetBlocksRaycasts; Image
+// SetAlpha/SetRaycastTarget/SetFillAmount/SetSprite; Text SetText/SetAlpha; Button
+// Press/SetInteractable; Toggle SetIsOn/SetIsOnWithoutNotify/Flip; ScrollRect
+// SetHorizontalNormalizedPosition/SetVerticalNormalizedPosition/StopMovement; InputField
+// SetText/ActivateInputField/DeactivateInputField.
 #pragma once
 
 #include <array>
@@ -325,7 +341,7 @@ class Image final : public Graphic {
   ImageType Kind = ImageType::Simple;  // data "imageType" ("type" names the component)
   Vector4 Border{0};      // [Units: sprite px] left, bottom, right, top (sliced)
   FillMethod Method = FillMethod::Horizontal;
-  int32_t FillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 top
+  int32_t FillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 top, 1 right…
   bool FillClockwise = true;
   float FillAmount = 1;    // [Limit: 0..1]
   bool PreserveAspect = false;

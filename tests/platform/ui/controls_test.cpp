@@ -431,3 +431,38 @@ TEST_F(JoystickTest, FollowsTheTouchThroughTheEventSystemAndAxisOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Game code calls handlers directly with no touch at hand ("release the joystick").
+TEST_F(UiTest, ControlsTakeHandlerCallsWithoutAnEvent) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* go = MakeElement("all", canvas, {540, 960}, {400, 400});
+  auto* button = go->AddComponent<Button>();
+  int clicks = 0;
+  button->AddListener([&] { ++clicks; });
+  auto* toggle = go->AddComponent<Toggle>();
+  auto* scroll = go->AddComponent<ScrollRect>();
+  GameObject* content = GameObject::Create("content", go->transform());
+  scroll->Content = content->AddComponent<RectTransform>();
+  scroll->Content->AnchorMin = {0, 0};  // exactly the view's size: at rest
+  scroll->Content->AnchorMax = {1, 1};
+  scroll->Content->SizeDelta = {0, 0};
+  button->OnPointerDown(nullptr);
+  EXPECT_TRUE(button->IsPressed());
+  button->OnPointerUp(nullptr);
+  EXPECT_FALSE(button->IsPressed());
+  button->OnPointerClick(nullptr);
+  EXPECT_EQ(clicks, 1);
+  toggle->OnPointerClick(nullptr);
+  EXPECT_FALSE(toggle->IsOn());
+  const Vector2 before = scroll->Content->AnchoredPosition;
+  scroll->OnPointerDown(nullptr);
+  scroll->OnBeginDrag(nullptr);
+  scroll->OnDrag(nullptr);
+  scroll->OnEndDrag(nullptr);
+  Step();
+  EXPECT_EQ(scroll->Content->AnchoredPosition, before);
+}
+
+}  // namespace
