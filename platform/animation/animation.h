@@ -222,6 +222,7 @@ class Animator : public Component {
   float Speed() const { return speed; }
   void SetSpeed(float s) { speed = s < 0 ? 0 : s; }
 
+  // The state playing on `layer`; during a cross-fade, the state being faded into.
   AnimatorStateInfo GetCurrentState(int layer = 0) const;
   bool IsInTransition(int layer = 0) const;
   bool HasState(const std::string& stateName) const;

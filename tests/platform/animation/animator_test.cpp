@@ -236,6 +236,13 @@ TEST_F(AnimatorTest, CrossFadeBlendsThePoseOverItsDuration) {
   EXPECT_FALSE(a->IsInTransition());
   EXPECT_FLOAT_EQ(Arm().y, 1.0f);
   EXPECT_FLOAT_EQ(Arm().x, 0.0f);
+
+  // The state faded out of still sends the events it passes: a shot fired late in a clip that
+  // is already blending away is not lost.
+  a->Play("shoot", 0, 0.4f);  // its event is at 0.25 s of 0.5 s
+  a->CrossFade("idle", 0.2f);
+  RunSeconds(0.25f);
+  EXPECT_EQ(Codes(), std::vector<int>{0});
 }
 
 TEST_F(AnimatorTest, SpeedZeroAndTimeScaleZeroFreezeButUnscaledModeRunsOn) {
@@ -262,6 +269,18 @@ TEST_F(AnimatorTest, SpeedZeroAndTimeScaleZeroFreezeButUnscaledModeRunsOn) {
     }
     Time::SetTimeScale(1);
   }
+}
+
+TEST_F(AnimatorTest, AStateFrozenAtItsStartSendsItsStartEventOnlyOnceItMoves) {
+  Animator* a = Load();
+  ASSERT_NE(a, nullptr);
+  a->Play("turn");  // event 3 at 0 s
+  a->SetSpeed(0);
+  Step(10);
+  EXPECT_TRUE(Codes().empty());
+  a->SetSpeed(1);
+  Step(3);
+  EXPECT_EQ(Codes(), std::vector<int>{3});
 }
 
 TEST_F(AnimatorTest, EventsFireOncePerPassEvenWhenAFrameSpansSeveralLoops) {
