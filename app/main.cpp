@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "app/app_options.h"
+#include "app/runtime.h"
 #include "core/data_controller.h"
 #include "core/global_controller.h"
 #include "core/level_controller.h"
-#include "core/register.h"
 #include "core/constants.h"
 #include "platform/base/enum_info.h"
 #include "platform/base/log.h"
@@ -103,10 +103,9 @@ int main(int argc, char** argv) {
         .fixedFrameTime = options.dt,
         .seed = options.seed,
     });
-    core::RegisterComponents();
+    app::RegisterAllComponents();
 
     // ---- presentation: window, input, renderer, scripted run, screenshots ----
-    engine::RegisterRenderComponents();
     engine::Presentation presentation;
     presentOptions.headless = options.headless;
     if (std::string why; !presentation.Start(presentOptions, &why)) {
@@ -117,6 +116,7 @@ int main(int argc, char** argv) {
       engine.RequestQuit();  // the frame loop below does not run
     }
     // ---- end of presentation ----
+    app::GameRuntime runtime(options.headless);
 
     engine::SceneManager::LoadScene(options.scene);
 
