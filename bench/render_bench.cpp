@@ -1,8 +1,9 @@
 // Frame render time at 540x960 under the GL renderer (software GL under Xvfb in CI): 50
 // characters' worth of primitive meshes (body, head, arms, legs, each with its own colour) on a
-// floor with blob shadows, plus 200 live particles. Measures Renderer::Render up to glFinish,
+// floor with blob shadows, plus 200 live particles, and optionally a full screen of interface
+// (a grid of rounded tiles with labels, a title bar and a button row) drawn as the overlay. Measures Renderer::Render up to glFinish,
 // so the driver's work is counted, not only the command submission. Without a display the
-// benchmark is skipped with a message.
+// benchmark is skipped with a message (SDL_VIDEODRIVER=offscreen draws without one).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -16,6 +17,7 @@
 #include "platform/render/components.h"
 #include "platform/render/effects.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 #include "platform/window/window.h"
 
 using namespace engine;
@@ -77,10 +79,41 @@ void BuildScene(int characters, int particles) {
   fx->SetActive(true);
 }
 
+void BuildInterface() {
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<CanvasScaler>()->MatchWidthOrHeight = 0;
+  auto add = [&](Transform* parent, Vector2 anchor, Vector2 size, Color color, float radius) {
+    GameObject* go = GameObject::Create("panel", parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->AnchorMin = rt->AnchorMax = anchor;
+    rt->SizeDelta = size;
+    auto* img = go->AddComponent<Image>();
+    img->Color = color;
+    img->CornerRadius = radius;
+    return go;
+  };
+  add(canvas->transform(), {0.5f, 0.95f}, {1080, 200}, {0.1f, 0.1f, 0.2f, 0.8f}, 0);
+  for (int i = 0; i < 24; ++i) {
+    GameObject* tile = add(canvas->transform(), {0.2f + (i % 3) * 0.3f, 0.82f - (i / 3) * 0.09f}, {300, 150},
+                           {1, 1, 1, 0.85f}, 30);
+    GameObject* label = GameObject::Create("label", tile->transform());
+    auto* lr = label->AddComponent<RectTransform>();
+    lr->AnchorMin = {0, 0};
+    lr->AnchorMax = {1, 1};
+    auto* text = label->AddComponent<Text>();
+    text->SetText("LEVEL " + std::to_string(i + 1));
+    text->FontSize = 44;
+  }
+  for (int i = 0; i < 3; ++i) add(canvas->transform(), {0.2f + i * 0.3f, 0.06f}, {280, 140}, {1, 0.6f, 0.2f, 1}, 60);
+}
+
 void BM_RenderFrame(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    state.SkipWithError("no DISPLAY: run under Xvfb (Xvfb :99 & DISPLAY=:99) to measure GL rendering");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if ((!display || !*display) && !(driver && *driver)) {
+    state.SkipWithError("no display: run under Xvfb (DISPLAY=:99) or with SDL_VIDEODRIVER=offscreen");
     return;
   }
   Assets::SetRoot(SP_SOURCE_DIR "/assets");
@@ -103,6 +136,12 @@ void BM_RenderFrame(benchmark::State& state) {
   const int characters = static_cast<int>(state.range(0));
   const int particles = static_cast<int>(state.range(1));
   BuildScene(characters, particles);
+  RegisterUiComponents();
+  std::unique_ptr<EventSystem> ui;
+  if (state.range(2)) {
+    ui = CreateEventSystem();
+    BuildInterface();
+  }
   // Warm up: uploads, and particles up to their steady count.
   for (int i = 0; i < 120; ++i) {
     engine.Step();
@@ -116,11 +155,18 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["drawCalls"] = renderer->Stats().drawCalls;
   state.counters["instances"] = renderer->Stats().instances;
   state.counters["particles"] = renderer->Stats().particles;
+  ui.reset();
   renderer.reset();
   SceneManager::Shutdown();
 }
 
 }  // namespace
 
-BENCHMARK(BM_RenderFrame)->Args({50, 200})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: characters, particles, interface (0/1).
+BENCHMARK(BM_RenderFrame)
+    ->Args({50, 200, 0})
+    ->Args({50, 200, 1})
+    ->Args({0, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

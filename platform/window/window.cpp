@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -162,6 +163,15 @@ std::unique_ptr<Window> OpenWindow(const WindowConfig& config, std::string* erro
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail(fmt::format("cannot open a window: no display available ({})", SDL_GetError()));
+  // Without a display SDL quietly falls back to drawing offscreen; that is no window for a
+  // player. Only an explicit SDL_VIDEODRIVER=offscreen (benchmarks, tools) gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail("cannot open a window: no display available (DISPLAY is not set or not reachable)");
+  }
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -203,7 +213,8 @@ std::unique_ptr<Window> OpenWindow(const WindowConfig& config, std::string* erro
     const bool vsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!config.vsync) SDL_GL_SetSwapInterval(0);
     std::string desc = fmt::format("{}.{} {}", major, minor, a.name);
-    Log("window {}x{}: OpenGL {}{}", config.width, config.height, desc, vsync ? ", vsync" : "");
+    Log("window {}x{} ({}): OpenGL {}{}", config.width, config.height, driver ? driver : "?", desc,
+        vsync ? ", vsync" : "");
     return std::make_unique<SdlWindow>(w, ctx, vsync, desc);
   }
   std::string why = SDL_GetError();

@@ -40,7 +40,8 @@ class Window : public EngineModule {
 };
 
 // Opens the window and makes its GL context current. Null, with a one-line reason in `error`,
-// when there is no display or no usable GL context.
+// when there is no display or no usable GL context. SDL's offscreen driver (GL without a
+// display) is used only when asked for with SDL_VIDEODRIVER=offscreen.
 std::unique_ptr<Window> OpenWindow(const WindowConfig& config, std::string* error);
 inline std::unique_ptr<Window> CreateWindowModule(const WindowConfig& config, std::string* error) {
   return OpenWindow(config, error);
