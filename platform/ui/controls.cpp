@@ -230,6 +230,8 @@ bool ScrollRect::Bounds(UiRect& content, UiRect& view) const {
   RectTransform* c = Content.Get();
   RectTransform* v = ViewRect();
   if (!c || !v) return false;
+  // Tiles added this frame must count before the next draw lays them out.
+  if (auto* grid = c->GetComponent<GridLayout>(); grid && grid->IsActiveAndEnabled()) grid->Rebuild();
   const UiAffine toParent = ParentLayoutOf(*c).toCanvas.Inverse();
   content = BoundsIn(c->ComputeLayout(), toParent);
   view = BoundsIn(v->ComputeLayout(), toParent);

@@ -136,6 +136,7 @@ void EventSystem::PreUpdate() {
   if (readsInput_) scratch_ = Input::FrameEvents();
   scratch_.insert(scratch_.end(), queue_.begin(), queue_.end());
   queue_.clear();
+  if (!scratch_.empty()) GridLayout::RebuildAll();
   for (const PointerEvent& s : scratch_) Process(s);
   scratch_.clear();
   TypeKeys();
@@ -276,6 +277,7 @@ void EventSystem::SubmitEnter() {
 
 const UiDrawList& EventSystem::BuildDrawList(int w, int h) {
   Canvas::SetScreenSize(Vector2(static_cast<float>(w), static_cast<float>(h)));
+  GridLayout::RebuildAll();
   BuildUiDrawList(Vector2(static_cast<float>(w), static_cast<float>(h)), *drawList_);
   return *drawList_;
 }
@@ -303,6 +305,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<CanvasScaler>();
   ComponentRegistry::Register<CanvasGroup>();
   ComponentRegistry::Register<RectMask>();
+  ComponentRegistry::Register<GridLayout>();
   ComponentRegistry::Register<Image>();
   ComponentRegistry::Register<Text>();
   ComponentRegistry::Register<Button>();

@@ -225,4 +225,78 @@ GroupState ComputeGroupState(const GameObject* go) {
   return s;
 }
 
+// ---------------------------------------------------------------------------------------------
+// GridLayout
+
+namespace {
+std::vector<GridLayout*>& EnabledGrids() {
+  static std::vector<GridLayout*> v;
+  return v;
+}
+int Depth(const Transform* t) {
+  int d = 0;
+  for (; t; t = t->Parent()) ++d;
+  return d;
+}
+}  // namespace
+
+void GridLayout::Fields(FieldVisitor& v) {
+  Component::Fields(v);
+  v("cellSize", CellSize);
+  v("spacing", Spacing);
+  v("padding", Padding);
+  v("columns", Columns);
+  v("alignment", Alignment);
+  v("fitWidth", FitWidth);
+  v("fitHeight", FitHeight);
+}
+
+void GridLayout::OnEnable() { EnabledGrids().push_back(this); }
+void GridLayout::OnDisable() {
+  auto& v = EnabledGrids();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void GridLayout::Rebuild() {
+  auto* self = GetComponent<RectTransform>();
+  if (!self) return;
+  std::vector<RectTransform*> cells;
+  for (Transform* child : transform()->Children()) {
+    GameObject* go = child->gameObject();
+    if (!go->ActiveSelf() || go->IsDestroying()) continue;
+    if (auto* rt = go->GetComponent<RectTransform>()) cells.push_back(rt);
+  }
+  const int n = static_cast<int>(cells.size());
+  const float innerWidth = (FitWidth ? 0.0f : self->LocalRect().Size().x) - Padding.x - Padding.y;
+  int columns = Columns;
+  if (columns <= 0) {
+    columns = FitWidth ? std::max(n, 1)
+                       : std::max(1, static_cast<int>((innerWidth + Spacing.x) / std::max(1.0f, CellSize.x + Spacing.x)));
+  }
+  const int rows = n == 0 ? 0 : (n + columns - 1) / columns;
+  const int usedColumns = std::min(columns, std::max(n, 1));
+  const float rowWidth = n == 0 ? 0.0f : usedColumns * CellSize.x + (usedColumns - 1) * Spacing.x;
+  if (FitWidth) self->SizeDelta.x = rowWidth + Padding.x + Padding.y;
+  if (FitHeight) self->SizeDelta.y = (rows > 0 ? rows * CellSize.y + (rows - 1) * Spacing.y : 0) + Padding.z + Padding.w;
+  const float width = FitWidth ? rowWidth : innerWidth;
+  for (int i = 0; i < n; ++i) {
+    const int row = i / columns, col = i % columns;
+    const int inRow = std::min(columns, n - row * columns);
+    const float thisRow = inRow * CellSize.x + (inRow - 1) * Spacing.x;
+    const float shift = Alignment == 1 ? (width - thisRow) * 0.5f : Alignment == 2 ? width - thisRow : 0.0f;
+    RectTransform* c = cells[i];
+    c->AnchorMin = c->AnchorMax = {0, 1};
+    c->Pivot = {0, 1};
+    c->SizeDelta = CellSize;
+    c->AnchoredPosition = {Padding.x + shift + col * (CellSize.x + Spacing.x), -Padding.z - row * (CellSize.y + Spacing.y)};
+  }
+}
+
+void GridLayout::RebuildAll() {
+  std::vector<GridLayout*> grids = EnabledGrids();
+  std::stable_sort(grids.begin(), grids.end(),
+                   [](GridLayout* a, GridLayout* b) { return Depth(a->transform()) < Depth(b->transform()); });
+  for (GridLayout* g : grids) g->Rebuild();
+}
+
 }  // namespace engine

@@ -59,6 +59,9 @@
 //                    "vertical", "movementType": 0 unrestricted | 1 elastic | 2 clamped,
 //                    "elasticity": 0.1, "inertia": true, "decelerationRate": 0.135 }
 //   RectMask       {}   clips the children to this element's rectangle
+//   GridLayout     { "cellSize": [200,200], "spacing": [x,y], "padding": [l,r,t,b],
+//                    "columns": 0 (as many as fit), "alignment": 0 left | 1 centre | 2 right,
+//                    "fitWidth": false, "fitHeight": false }
 //   InputField     { "text": "", "textComponent": "#id", "placeholder": "#id",
 //                    "characterLimit": 0 (no limit), "contentType": 0 standard | 1 integer,
 //                    "onEndEdit": [ calls ], "onValueChanged": [ calls ] }
@@ -283,6 +286,29 @@ class CanvasGroup final : public Component {
 // Clips the element's children to its rectangle (scroll view viewports).
 class RectMask final : public Component {
   SP_COMPONENT(RectMask)
+};
+
+// Lays out its active children on a grid, rows from the top, each row left to right (one
+// column: a vertical list; columns >= the child count: a horizontal row), and optionally
+// resizes itself to fit them (scroll view content). Children's anchors and pivots are set to
+// its upper-left corner. Runs before every hit-test and draw, and on Rebuild().
+class GridLayout final : public Component {
+  SP_COMPONENT(GridLayout)
+ public:
+  Vector2 CellSize{200, 200};  // [Units: canvas]
+  Vector2 Spacing{0, 0};       // [Units: canvas]
+  Vector4 Padding{0};          // [Units: canvas] left, right, top, bottom
+  int32_t Columns = 0;         // 0: as many as fit the width
+  int32_t Alignment = 0;       // rows: 0 left, 1 centre, 2 right
+  bool FitWidth = false;       // set own width to the children's (anchors not stretched in x)
+  bool FitHeight = false;      // set own height to the children's (anchors not stretched in y)
+
+  void Fields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Rebuild();
+  // Lays out every enabled grid (parents before children).
+  static void RebuildAll();
 };
 
 // What the groups above an element allow, combined.

@@ -83,3 +83,41 @@ TEST_F(UiTest, RectTransformPlacesStretchedAndPivotedElementsInCanvasUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, GridLayoutPlacesActiveChildrenInRowsAndFitsItsHeight) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* content = GameObject::Create("content", canvas->transform());
+  auto* cr = content->AddComponent<RectTransform>();
+  cr->AnchorMin = cr->AnchorMax = {0, 1};
+  cr->Pivot = {0, 1};
+  cr->SizeDelta = {740, 0};
+  auto* grid = content->AddComponent<GridLayout>();
+  grid->CellSize = {200, 100};
+  grid->Spacing = {20, 10};
+  grid->Padding = {30, 30, 5, 5};
+  grid->Alignment = 1;
+  grid->FitHeight = true;
+  GameObject* hidden = GameObject::Create("hidden", content->transform());  // takes no cell
+  hidden->AddComponent<RectTransform>();
+  hidden->SetActive(false);
+  std::vector<RectTransform*> tiles;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* t = GameObject::Create("tile", content->transform());
+    tiles.push_back(t->AddComponent<RectTransform>());
+  }
+  grid->Rebuild();
+  // 680 units inside the padding hold 3 columns of 200 + 20 (640 wide, centred: 20 each side);
+  // the last row of two (420 wide) is centred too.
+  EXPECT_EQ(tiles[0]->AnchoredPosition, Vector2(30 + 20, -5));
+  EXPECT_EQ(tiles[2]->AnchoredPosition, Vector2(30 + 20 + 440, -5));
+  EXPECT_EQ(tiles[3]->AnchoredPosition, Vector2(30 + 130, -115));
+  EXPECT_EQ(tiles[4]->AnchoredPosition, Vector2(30 + 130 + 220, -115));
+  EXPECT_EQ(cr->SizeDelta.y, 2 * 100 + 10 + 10);
+  std::array<Vector2, 4> c;
+  tiles[4]->GetWorldCorners(c);
+  EXPECT_EQ(c[1], Vector2(380, 1920 - 115)) << "upper-left corner in canvas units";
+}
+
+}  // namespace
