@@ -180,6 +180,7 @@ void ParticleSystem::Spawn() {
   p.size = Lerp(startSize.x, startSize.y, Rand01());
   p.color = startColor;
   p.age = 0;
+  p.rotation = EulerToQuat(startRotation);
   particles_.push_back(p);
 }
 

@@ -56,6 +56,7 @@ struct Particle {
   float size;
   float age;
   float lifetime;
+  Quaternion rotation;  // from startRotation at birth, in the simulation space (startRotation3D)
 };
 
 class ParticleSystem final : public Component {
@@ -81,7 +82,7 @@ class ParticleSystem final : public Component {
   SimulationSpace simulationSpace = SimulationSpace::Local;
   Ref<Transform> customSimulationSpace;
   bool startRotation3D = false;       // quads turned by startRotation instead of facing the camera
-  Vector3 startRotation{0, 0, 0};     // [Units: deg] Euler, Z then X then Y
+  Vector3 startRotation{0, 0, 0};     // [Units: deg] Euler, Z then X then Y; taken by each particle at birth
   ParticleBlend blend = ParticleBlend::Alpha;
   AssetRef<Texture> texture;          // none: a soft round dot
 

@@ -529,14 +529,15 @@ class GlRenderer final : public Renderer {
         auto* ps = static_cast<ParticleSystem*>(it.object);
         const Transform* space = ps->SpaceTransform();
         const Matrix4 toWorld = space ? space->LocalToWorld() : Matrix4(1);
-        const Quaternion flat = space ? space->Rotation() * EulerToQuat(ps->startRotation) : EulerToQuat(ps->startRotation);
+        const Quaternion spaceRotation = space ? space->Rotation() : QuatIdentity();
         BeginQuadBatch(ps->texture ? ps->texture->GlId() : dot_->GlId(), ps->blend == ParticleBlend::Additive);
         for (const Particle& p : ps->Particles()) {
           const float life = p.age / p.lifetime;
           const float size = p.size * EvaluateCurve(ps->sizeOverLifetime, life) * 0.5f;
           const Color c = p.color * EvaluateGradient(ps->colorOverLifetime, life);
           const Vector3 pos = Vector3(toWorld * Vector4(p.position, 1));
-          if (ps->startRotation3D) AddQuad(pos, flat * Vector3(size, 0, 0), flat * Vector3(0, size, 0), c);
+          const Quaternion q = spaceRotation * p.rotation;
+          if (ps->startRotation3D) AddQuad(pos, q * Vector3(size, 0, 0), q * Vector3(0, size, 0), c);
           else AddQuad(pos, camRight * size, camUp * size, c);
         }
         stats_.particles += ps->ParticleCount();

@@ -130,3 +130,24 @@ TEST(ParticleCurves, GradientAndCurveInterpolateBetweenKeysAndHoldOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+using ParticleRotationTest = RenderTest;
+
+TEST_F(ParticleRotationTest, EachParticleKeepsTheStartRotationItWasBornWith) {
+  auto* ps = GameObject::Create("steps")->AddComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->startRotation3D = true;
+  ps->startRotation = {90, 0, 0};
+  ps->Emit(1);
+  ps->startRotation = {90, 45, 0};  // a footprint trail turning: set every step by the game
+  ps->Emit(1);
+  ASSERT_EQ(ps->ParticleCount(), 2);
+  const Vector3 f0 = ps->Particles()[0].rotation * vec3::right;
+  const Vector3 f1 = ps->Particles()[1].rotation * vec3::right;
+  EXPECT_NEAR(f0.x, 1, 1e-5);
+  EXPECT_NEAR(glm::dot(f0, f1), std::cos(45 * kDeg2Rad), 1e-4) << "the earlier particle did not turn";
+}
+
+}  // namespace
