@@ -1,0 +1,6 @@
+#pragma once
+
+namespace games {
+// Registers the reward room's component types for data files.
+void RegisterRewardRoomComponents();
+}  // namespace games
