@@ -50,7 +50,7 @@ SCHEMES = {
         "KrovelSpider1": {"body": "#E040FB", "head": "#F48FFF", "eye": "#FFFFFF", "pupil": "#1E1E26", "accent": "#3B1A4A"},
         "KrovelHead2":   {"body": "#FF7043", "head": "#FFA36C", "eye": "#FFF7D6", "pupil": "#2A1410", "accent": "#FFE14D"},
         "KrovelSpider2": {"body": "#14B8A6", "head": "#5EEAD4", "eye": "#FFFFFF", "pupil": "#0B2B28", "accent": "#FDE047"},
-        "Doll":   {"skin": "#FFE3CC", "top": "#FFF6E0", "bottom": "#B69CFF", "shoe": "#6B4FCF", "hat": "#3B2418", "accent": "#FFD23F"},
+        "Doll":   {"skin": "#FFE3CC", "top": "#7FE0C4", "bottom": "#B69CFF", "shoe": "#6B4FCF", "hat": "#E86A92", "accent": "#FFD23F"},
         "Guard":  {"skin": "#E8B48A", "top": "#23395B", "bottom": "#1B2A44", "shoe": "#0E1422", "hat": "#F2F4F8", "accent": "#FFB400"},
         "Seeker": {"skin": "#F5C9A0", "top": "#FF5A5F", "bottom": "#2F3A56", "shoe": "#FFFFFF", "hat": "#2EC4B6", "accent": "#FFE156"},
         "Brawler": {"skin": "#D99A6C", "top": "#3DDC97", "bottom": "#2B2D42", "shoe": "#EF233C", "hat": "#FFFFFF", "accent": "#FFFFFF"},
@@ -169,7 +169,7 @@ HUMANOID_STYLE = {
     "Guard":  ("sphere", (0.40, 0.40, 0.40), "helmet", "belt", "stocky"),
     "Seeker": ("sphere", (0.40, 0.40, 0.40), "headlamp", "hood", "slim"),
     "Brawler": ("sphere", (0.42, 0.42, 0.42), "band", "number", "stocky"),
-    "Doll":   ("sphere", (0.50, 0.48, 0.48), "bob", "dress", "slim"),
+    "Doll":   ("sphere", (0.50, 0.48, 0.48), "puffs", "dress", "slim"),
 }
 
 
@@ -222,13 +222,12 @@ def hat(kind, c):
     if kind == "band":
         return [shape("Band", "cylinder", h, (0, -0.1, 0), (0.44, 0.035, 0.44)),
                 shape("Knot", "cube", h, (0, -0.1, -0.23), (0.08, 0.08, 0.06))]
-    if kind == "bob":
-        return [shape("Hair", "sphere", h, (0, -0.14, -0.03), (0.56, 0.5, 0.54)),
-                shape("Fringe", "cube", h, (0, -0.08, 0.2), (0.44, 0.1, 0.08)),
-                shape("TailL", "sphere", h, (-0.3, -0.3, -0.02), (0.14, 0.22, 0.14)),
-                shape("TailR", "sphere", h, (0.3, -0.3, -0.02), (0.14, 0.22, 0.14)),
-                shape("RibbonL", "cube", a, (-0.28, -0.17, 0), (0.12, 0.06, 0.04)),
-                shape("RibbonR", "cube", a, (0.28, -0.17, 0), (0.12, 0.06, 0.04))]
+    if kind == "puffs":
+        return [shape("Hair", "sphere", h, (0, -0.13, -0.04), (0.54, 0.46, 0.52)),
+                shape("PuffL", "sphere", h, (-0.2, 0.06, -0.02), (0.26, 0.26, 0.26)),
+                shape("PuffR", "sphere", h, (0.2, 0.06, -0.02), (0.26, 0.26, 0.26)),
+                shape("Flower", "sphere", a, (0.12, -0.02, 0.2), (0.1, 0.1, 0.05)),
+                shape("FlowerHeart", "sphere", "#FFFFFF", (0.12, -0.02, 0.225), (0.04, 0.04, 0.02))]
     return []
 
 
@@ -239,7 +238,9 @@ def humanoid(kind, c, scale=1.0):
     skin, top, bottom, shoe = c["skin"], c["top"], c["bottom"], c["shoe"]
 
     def limb(name, color, length, width, extra_children=None):
-        return [shape(name + "Mesh", "capsule", color, (0, -length / 2, 0), (width, length / 2, width))] + (extra_children or [])
+        # A little longer than the bone so elbows and knees show no gap when bent.
+        reach = length + 0.06
+        return [shape(name + "Mesh", "capsule", color, (0, -length / 2, 0), (width, reach / 2, width))] + (extra_children or [])
 
     # Hat slot: empty bone at the crown; headsets and hats go here.
     hat_slot = obj("Hat", (0, hy * 0.5 + 0.1, 0), children=hat(hat_kind, c))
@@ -298,7 +299,7 @@ def humanoid(kind, c, scale=1.0):
                 components=ragdoll_part("chest", 3.0, box((0, 0.08, 0), (chest_w, 0.34, 0.26)), "hips",
                                         axis=(1, 0, 0), twist=(-15, 30), swing=(15, 15)),
                 children=chest_children + [head, arm_l, arm_r])
-    spine = obj("Spine", (0, 0.12, 0), children=[shape("Belly", "cube", top, (0, -0.02, 0), (chest_w * 0.92, 0.2, 0.24 * wide)), chest])
+    spine = obj("Spine", (0, 0.12, 0), children=[shape("Belly", "cube", top, (0, -0.02, 0), (chest_w * 0.92, 0.2, 0.22 * wide)), chest])
 
     def leg(side, sx):
         foot = obj("Foot" + side, (0, -0.4, 0), children=[shape("Shoe" + side, "cube", shoe, (0, -0.02, 0.05), (0.14, 0.08, 0.24))])
@@ -311,7 +312,8 @@ def humanoid(kind, c, scale=1.0):
                                            axis=(1, 0, 0), twist=(-90, 30), swing=(30, 10)),
                    children=limb("Leg" + side, bottom, 0.4, 0.16 * wide) + [shin])
 
-    hips_children = [shape("Pelvis", "cube", bottom, (0, 0, 0), (chest_w * 0.9, 0.16, 0.24 * wide))]
+    # Pelvis and belly overlap: different depths keep their faces from fighting in the depth buffer.
+    hips_children = [shape("Pelvis", "cube", bottom, (0, 0, 0), (chest_w * 0.88, 0.16, 0.25 * wide))]
     if extra == "skirt":
         hips_children.append(shape("Skirt", "cylinder", c["bottom"], (0, -0.1, 0), (0.52, 0.13, 0.42)))
     if extra == "dress":
@@ -348,9 +350,12 @@ def head_creature(kind, c):
                           shape("HornR", "capsule", c["accent"], (0.32, 0.86, 0), (0.1, 0.12, 0.1), (0, 0, -20)),
                           shape("Grin", "cube", c["pupil"], (0, 0.15, front), (0.5, 0.06, 0.04))]
     else:
-        head_children += [shape("Eye", "sphere", c["eye"], (0, 0.5, front), (0.42, 0.42, 0.12)),
-                          shape("Pupil", "sphere", c["pupil"], (0, 0.49, front + 0.05), (0.18, 0.2, 0.06)),
-                          shape("Mouth", "sphere", c["accent"], (0, 0.12, front - 0.02), (0.3, 0.1, 0.06)),
+        head_children += [shape("EyeL", "sphere", c["eye"], (-0.2, 0.5, front - 0.02), (0.26, 0.3, 0.1)),
+                          shape("EyeR", "sphere", c["eye"], (0.2, 0.5, front - 0.02), (0.26, 0.3, 0.1)),
+                          shape("PupilL", "sphere", c["pupil"], (-0.18, 0.47, front + 0.02), (0.12, 0.14, 0.05)),
+                          shape("PupilR", "sphere", c["pupil"], (0.18, 0.47, front + 0.02), (0.12, 0.14, 0.05)),
+                          shape("Grin", "cube", c["pupil"], (0, 0.2, front - 0.03), (0.34, 0.05, 0.05)),
+                          shape("Tongue", "sphere", c["accent"], (0.06, 0.16, front - 0.02), (0.1, 0.08, 0.05)),
                           shape("Sprout", "capsule", c["accent"], (0, 0.95, 0), (0.06, 0.1, 0.06)),
                           shape("Leaf", "sphere", c["body"], (0.08, 1.05, 0), (0.16, 0.05, 0.1))]
     head_children.append(obj("Hat", (0, 0.35 + hs[1] / 2, 0)))
