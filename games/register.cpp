@@ -1,0 +1,10 @@
+#include "games/register.h"
+
+#include "games/test_level/tap_level.h"
+#include "platform/object/component.h"
+
+namespace games {
+
+void RegisterComponents() { engine::ComponentRegistry::Register<TapLevel>(); }
+
+}  // namespace games
