@@ -348,7 +348,7 @@ def head_creature(kind, c):
                           shape("PupilR", "sphere", c["pupil"], (0.2, 0.44, front + 0.03), (0.1, 0.12, 0.05)),
                           shape("HornL", "capsule", c["accent"], (-0.32, 0.86, 0), (0.1, 0.12, 0.1), (0, 0, 20)),
                           shape("HornR", "capsule", c["accent"], (0.32, 0.86, 0), (0.1, 0.12, 0.1), (0, 0, -20)),
-                          shape("Grin", "cube", c["pupil"], (0, 0.15, front), (0.5, 0.06, 0.04))]
+                          shape("Grin", "cube", c["pupil"], (0, 0.15, front + 0.012), (0.5, 0.06, 0.04))]
     else:
         head_children += [shape("EyeL", "sphere", c["eye"], (-0.2, 0.5, front - 0.02), (0.26, 0.3, 0.1)),
                           shape("EyeR", "sphere", c["eye"], (0.2, 0.5, front - 0.02), (0.26, 0.3, 0.1)),
