@@ -66,7 +66,8 @@ const char* kTurnClip = R"({ "length": 0.5, "tracks": [
 const char* kFadeClip = R"({ "length": 1, "loop": true, "tracks": [
   { "path": "", "component": "Fader", "field": "alpha", "keys": [[0, 1], [1, 0]] },
   { "path": "", "component": "Fader", "field": "tint", "keys": [[0, 1, 1, 1, 1], [1, 0, 0.5, 1, 0]] },
-  { "path": "", "component": "Fader", "field": "style.width", "keys": [[0, 10], [1, 20]] } ] })";
+  { "path": "", "component": "Fader", "field": "style.width", "keys": [[0, 10], [1, 20]] },
+  { "path": "Arm", "property": "active", "interpolation": "step", "keys": [[0, 1], [0.5, 0]] } ] })";
 
 const char* kController = R"({
   "triggers": [ "shoot" ],
@@ -349,6 +350,10 @@ TEST_F(AnimatorTest, PropertyTracksSetComponentFieldsByName) {
   EXPECT_FLOAT_EQ(f->tint.y, 0.75f);
   EXPECT_FLOAT_EQ(f->tint.w, 0.5f);
   EXPECT_FLOAT_EQ(f->style.width, 15.0f) << "a dotted name reaches into a record";
+  Transform* arm = body_->transform()->Find("Arm");
+  EXPECT_FALSE(arm->gameObject()->ActiveSelf()) << "an active track switches the child off";
+  a->Play("fade", 0, 0.25f);
+  EXPECT_TRUE(arm->gameObject()->ActiveSelf());
 }
 
 TEST_F(AnimatorTest, FieldAccessByNameReportsWhatItCannotFind) {
