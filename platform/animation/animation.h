@@ -264,7 +264,7 @@ class Animator : public Component {
   void Bind(const AnimatorState& s, Playing& p);
   const AnimatorState* StateOf(int layer, const Playing& p) const;
   void Dispatch();
-  bool UnknownState(const std::string& stateName) const;
+  void UnknownState(const std::string& stateName) const;
 
   std::shared_ptr<AnimatorController> bound_;
   std::vector<LayerRuntime> layers_;

@@ -90,7 +90,7 @@ void Animator::ResetToDefaults() {
   }
 }
 
-bool Animator::UnknownState(const std::string& stateName) const {
+void Animator::UnknownState(const std::string& stateName) const {
   if (!bound_) {
     if (!warnedNoController_) {
       warnedNoController_ = true;
@@ -100,7 +100,6 @@ bool Animator::UnknownState(const std::string& stateName) const {
     bound_->WarnOnce("state:" + stateName, fmt::format("animator controller {}: no state '{}' (asked on '{}'), ignored",
                                                        bound_->name, stateName, gameObject()->Name()));
   }
-  return true;
 }
 
 void Animator::Bind(const AnimatorState& s, Playing& p) {

@@ -36,7 +36,11 @@ class Ragdoll : public Component {
   void Toss(const Vector3& impulse);
 
   Rigidbody* Root() const;
+  // The parts' bodies and colliders, for code that keeps its own lists of them. Switch them
+  // through SetRagdollActive: toggling a part collider's trigger flag alone does nothing while
+  // the ragdoll has the colliders off.
   const std::vector<Ref<Rigidbody>>& Parts() const { return parts_; }
+  const std::vector<Ref<Collider>>& Colliders() const { return colliders_; }
 
  private:
   struct Rest {
