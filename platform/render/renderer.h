@@ -29,7 +29,8 @@ namespace engine {
 // DrawOverlay after all cameras, with this GL state: the default framebuffer bound, the viewport
 // covering it (0, 0, framebufferWidth, framebufferHeight), depth test and depth writes off,
 // face culling off, blending on with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) for colour and
-// (ONE, ONE_MINUS_SRC_ALPHA) for alpha, scissor off, no program or vertex array bound. A pass may
+// (ONE, ONE_MINUS_SRC_ALPHA) for alpha, scissor and stencil off, no program or vertex array bound,
+// texture unit 0 active with no texture bound. A pass may
 // change any of it; the renderer sets its own state again before its next use. The null renderer
 // calls DrawOverlay too (with no GL context), so a pass must not call GL when
 // Renderer::HasGL() is false.
