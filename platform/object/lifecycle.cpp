@@ -51,7 +51,7 @@ void Lifecycle::RemoveFromLists(Component* c) {
     } else {
       Component* last = list.items.back();
       list.items[i] = last;
-      if (last) last->listIndex_[l] = i;
+      if (last && last != c) last->listIndex_[l] = i;
       list.items.pop_back();
     }
   }

@@ -166,3 +166,23 @@ TEST_F(LifecycleTest, ALoadAskedWhileASceneWakesSkipsTheRestOfThatScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, DisablingAndEnablingTheLastUpdatingComponentKeepsItUpdating) {
+  // Removing the last entry of a per-frame list must not leave a stale place behind.
+  Tracer* a = MakeTracer("a");
+  Tracer* b = MakeTracer("b");
+  Step();
+  b->SetEnabled(false);
+  b->SetEnabled(true);
+  g_trace.clear();
+  Step();
+  EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "b.Update"), g_trace.end());
+  Destroy(b->gameObject());
+  Destroy(a->gameObject());
+  Step();
+  EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "b.OnDestroy"), 1);
+}
+
+}  // namespace
