@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks two screenshots of the render test: each is a real frame (many distinct colours, no
-single colour covering nearly all of it) and they differ where the tapped ball is. Reads the
+"""Checks screenshots of the render test taken one after another: each is a real frame (many
+distinct colours, no single colour covering nearly all of it) and each differs from the one
+before it where the ball is (every step between them recoloured the ball). Reads the
 8-bit RGB/RGBA PNGs the engine writes with the standard library only."""
 import struct
 import sys
@@ -61,23 +62,23 @@ def check_frame(path, pixels):
 
 
 def main():
-    before, after = sys.argv[1], sys.argv[2]
-    w1, h1, a = read_png(before)
-    w2, h2, b = read_png(after)
-    if (w1, h1) != (w2, h2):
-        sys.exit("FAIL: screenshots differ in size")
-    n1, n2 = check_frame(before, a), check_frame(after, b)
-    # The ball fills the middle of the frame: compare a box around the centre.
-    changed = total = 0
-    for y in range(int(h1 * 0.45), int(h1 * 0.55)):
-        for x in range(int(w1 * 0.42), int(w1 * 0.58)):
-            total += 1
-            pa, pb = a[y * w1 + x], b[y * w1 + x]
-            if sum(abs(pa[i] - pb[i]) for i in range(3)) > 60:
-                changed += 1
-    if changed < total * 0.3:
-        sys.exit(f"FAIL: the tap did not change the ball ({changed} of {total} centre pixels changed)")
-    print(f"frames ok: {n1} and {n2} colours; {changed}/{total} centre pixels changed by the tap")
+    frames = [(path,) + read_png(path) for path in sys.argv[1:]]
+    counts = [check_frame(path, pixels) for path, _, _, pixels in frames]
+    for (p1, w1, h1, a), (p2, w2, h2, b) in zip(frames, frames[1:]):
+        if (w1, h1) != (w2, h2):
+            sys.exit(f"FAIL: {p1} and {p2} differ in size")
+        # The ball fills the middle of the frame: compare a box around the centre.
+        changed = total = 0
+        for y in range(int(h1 * 0.45), int(h1 * 0.55)):
+            for x in range(int(w1 * 0.42), int(w1 * 0.58)):
+                total += 1
+                pa, pb = a[y * w1 + x], b[y * w1 + x]
+                if sum(abs(pa[i] - pb[i]) for i in range(3)) > 60:
+                    changed += 1
+        if changed < total * 0.3:
+            sys.exit(f"FAIL: the ball did not change between {p1} and {p2} ({changed} of {total} centre pixels)")
+        print(f"{p1} -> {p2}: {changed}/{total} centre pixels changed")
+    print(f"frames ok: {counts} distinct colours")
 
 
 main()
