@@ -83,7 +83,7 @@ void ShopItem::Fields(engine::FieldVisitor& v) {
   v("btnPurchaseCanvasGroup", btnPurchaseCanvasGroup);
   v("txtCost", txtCost);
   v("txtUnlockAtLevel", txtUnlockAtLevel);
-  v("type", type);
+  v("itemType", type);  // "type" names the component in data
 }
 
 void ShopItem::Methods(engine::MethodTable<ShopItem>& m) {
@@ -162,7 +162,8 @@ void ShopItem::Refresh() {
 void ShopItem::OnSelect() {
   core::ShopItemData* data = Data();
   if (!data) return;
-  if (data->IsUnlocked()) {
+  const bool unlocked = data->IsUnlocked();
+  if (unlocked) {
     if (!IsSelectedType())
       if (Shop* s = shop_.Get()) s->OnNewAsset();
     if (core::GameData* d = SavedData()) (type == core::ItemType::Headset ? d->HeadsetID : d->SkinID) = id_;
@@ -174,7 +175,10 @@ void ShopItem::OnSelect() {
     current = this;
   }
   SetShown(select.Get(), true);
-  Refresh();
+  // A new saved selection moves the marker on every tile, not only on the last current one.
+  Shop* s = shop_.Get();
+  if (unlocked && s) s->Refresh();
+  else Refresh();
 }
 
 void ShopItem::OnDeselect() {
@@ -272,6 +276,14 @@ void Shop::Methods(engine::MethodTable<Shop>& m) {
 Shop* Shop::Find() { return engine::GameObject::FindObjectOfType<Shop>(true); }
 
 void Shop::OnEnable() {
+  // Tiles are made under this panel's own children, which must not change while the panel is
+  // still being switched on: the build waits until the switch is over (Show, or this frame's Update).
+  pendingSetUp_ = true;
+}
+
+void Shop::BuildIfSwitchedOn() {
+  if (!pendingSetUp_) return;
+  pendingSetUp_ = false;
   SetUp();
   OnTabSelect(0);
   PlaceManequine();
@@ -279,6 +291,7 @@ void Shop::OnEnable() {
 }
 
 void Shop::Update() {
+  BuildIfSwitchedOn();
   if (CharacterLiveAssetController* m = manequine.Get(); m && manequineSpin != 0)
     m->transform()->Rotate({0, manequineSpin * engine::Time::DeltaTime(), 0}, engine::Space::World);
 }
@@ -384,6 +397,7 @@ void Shop::Show() {
   engine::GameObject* panel = canvasGroup ? canvasGroup->gameObject() : gameObject();
   panel->SetActive(true);
   if (!gameObject()->ActiveInHierarchy()) gameObject()->SetActive(true);
+  BuildIfSwitchedOn();
   if (engine::CanvasGroup* g = canvasGroup.Get()) {
     engine::Ref<engine::CanvasGroup> group = g;
     engine::Tweens::Value(gameObject(), g->Alpha, 1, 0.02f, [group](float a) {

@@ -110,7 +110,9 @@ class Shop final : public engine::Component {
   engine::Routine CoReposition();
   void Layout(engine::RectTransform* grid, int count);
   void PlaceManequine();
+  void BuildIfSwitchedOn();
   engine::TweenId coinTween_;
+  bool pendingSetUp_ = false;
 };
 
 // The starting-skin offer: the free starting skin or one of two others for a video.
