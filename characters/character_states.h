@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine::body_states {
+namespace chars::body_states {
 
 // In the order of the characters' animation-state enumeration.
 inline constexpr std::array<std::string_view, 10> kBaseNames = {
@@ -87,4 +87,4 @@ inline constexpr std::string_view kBlink = "Blink";  // clock blink: the default
 inline constexpr std::string_view kCount = "Count";  // countdown number pop, played from the start
 }  // namespace props
 
-}  // namespace engine::body_states
+}  // namespace chars::body_states

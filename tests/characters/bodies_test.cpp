@@ -7,14 +7,14 @@
 
 #include "platform/animation/animation.h"
 #include "platform/animation/body_viewer.h"
-#include "platform/animation/character_states.h"
+#include "characters/character_states.h"
 #include "platform/animation/ragdoll.h"
 #include "platform/object/scene.h"
 #include "platform/physics/physics.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;
-namespace bs = engine::body_states;
+namespace bs = chars::body_states;
 using testing_support::EngineTest;
 
 namespace {
