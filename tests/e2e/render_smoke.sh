@@ -52,6 +52,7 @@ for f in before button ball exit; do
   [[ -s "$work/$f.png" ]] || { echo "FAIL: $f.png was not written"; cat "$work/run.log"; exit 1; }
 done
 if grep -E "error: (renderer|shader)" "$work/run.log"; then echo "FAIL: renderer errors"; exit 1; fi
+if grep -E "(warning|error): .*render-test" "$work/run.log"; then echo "FAIL: the test scene has bad data"; exit 1; fi
 
 python3 "$src/tests/e2e/render_png_check.py" "$work/before.png" "$work/button.png" "$work/ball.png"
 echo "PASS"
