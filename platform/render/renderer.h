@@ -13,6 +13,32 @@
 // passes are owned by whoever adds them and must be removed before they die. Components are
 // owned by their objects; the renderer only keeps the lists of enabled ones.
 //
+// Data format (scene and template files; every member optional; enums are integers):
+//   Camera          { "orthographic": false, "fieldOfView": 60, "orthographicSize": 5,
+//                     "nearClipPlane": 0.3, "farClipPlane": 1000, "clearFlags": 0 sky | 1 colour |
+//                     2 depth only | 3 nothing, "backgroundColor": "#RRGGBB", "depth": 0,
+//                     "rect": [x, y, w, h] (fractions, from the top-left), "cullingMask": -1 }
+//   MeshRenderer    { "mesh": "builtin:cube" | "meshes/<file>", "material": "materials/<name>",
+//                     "color": "#RRGGBB" (own instance of the material), "castShadow": true }
+//   MeshFilter      { "mesh": ... }                 code may change its mesh every frame
+//   Light           { "lightType": 0 directional | 1 point, "color", "intensity": 1, "range": 10 }
+//   RenderSettings  { "ambientSkyColor", "ambientEquatorColor", "ambientGroundColor", "fog": false,
+//                     "fogColor", "fogStart", "fogEnd", "skybox": "materials/<sky>" }
+//   SpriteRenderer  { "texture": "textures/x.png", "color", "size": [w, h], "billboard": false,
+//                     "additive": false }
+//   BlobShadow      { "size": 1, "opacity": 0.45, "groundHeight": 0, "fadeHeight": 4 }
+//   ParticleSystem  see effects.h: "duration", "loop", "playOnAwake", "startLifetime": [min, max],
+//                     "startSpeed": [min, max], "startSize": [min, max], "startColor",
+//                     "colorOverLifetime": [{"time", "color"}], "sizeOverLifetime": [{"time",
+//                     "value"}], "gravityModifier", "rateOverTime", "bursts": [{"time", "count"}],
+//                     "maxParticles", "shape": 0 sphere | 1 cone | 2 box, "radius", "angle",
+//                     "boxSize", "simulationSpace": 0 local | 1 world | 2 custom,
+//                     "customSimulationSpace": "#id", "startRotation3D", "startRotation",
+//                     "blend": 0 alpha | 1 additive, "texture"
+//   TrailRenderer   { "time": 0.5, "startWidth", "endWidth", "startColor", "endColor",
+//                     "minVertexDistance", "emitting", "additive" }
+//   TapToRecolor    { "radius": 1, "colors": ["#RRGGBB", ...] }   (tool and check scenes)
+//
 // The null renderer keeps the same components and bookkeeping (particles still simulate, camera
 // conversions still work against the screen size in platform/input/screen.h) and draws nothing.
 #pragma once
