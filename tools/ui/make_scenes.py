@@ -1,0 +1,469 @@
+#!/usr/bin/env python3
+"""Writes the "Game" and "Splash" scenes and the test level templates.
+
+The interface trees are long and repetitive (every button is a shadow, a face and a label), so
+they are built here from a few helpers instead of by hand. Run from the repository root:
+
+    python3 tools/ui/make_scenes.py
+
+and commit the JSON it writes. Templates of the shop, the level selector, the reward room and
+the catalogue are nested when their files exist.
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+ICON_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+# Palette: bright and friendly.
+INK = "#3B2A5A"
+WHITE = "#FFFFFF"
+YELLOW, YELLOW_DARK = "#FFC83D", "#E0951F"
+GREEN, GREEN_DARK = "#4CD964", "#2EA84A"
+PINK, PINK_DARK = "#FF5FA2", "#D13D7E"
+BLUE, BLUE_DARK = "#4DA8FF", "#2F74D0"
+PURPLE, PURPLE_DARK = "#8E6CFF", "#5E45C7"
+RED = "#FF4D5E"
+
+
+def has_template(path):
+    return os.path.exists(os.path.join(ASSETS, "resources", path + ".json"))
+
+
+# ---- interface helpers ----
+
+def rect(anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=(0.5, 0.5), anchor_max=None):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def stretch(inset=0):
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "sizeDelta": [-2 * inset, -2 * inset], "anchoredPosition": [0, 0]}
+
+
+def image(color, radius=0, raycast=False, **extra):
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if radius:
+        c["cornerRadius"] = radius
+    c.update(extra)
+    return c
+
+
+def text(value, size=60, color=WHITE, align=4, outline=None, outline_width=0, shadow=None, font=None, **extra):
+    c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align, "wrap": False}
+    if outline:
+        c["outlineColor"] = outline
+        c["outlineWidth"] = outline_width or 4
+    if shadow:
+        c["shadowColor"] = shadow
+        c["shadowOffset"] = [0, -6]
+    if font:
+        c["font"] = font
+    c.update(extra)
+    return c
+
+
+def group(alpha=1.0, touches=True):
+    return {"type": "CanvasGroup", "alpha": alpha, "interactable": touches, "blocksRaycasts": touches}
+
+
+def obj(name, components=None, children=None, oid=None, active=True, **extra):
+    o = {"name": name}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    o.update(extra)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def label(name, value, size, color=WHITE, box=(600, 120), pos=(0, 0), oid=None, **kw):
+    return obj(name, [rect(size=box, pos=pos), text(value, size, color, **kw)], oid=oid)
+
+
+def call(target, component, method, **arg):
+    c = {"target": "#" + target, "component": component, "method": method}
+    c.update(arg)
+    return c
+
+
+def button(name, face, shade, size, pos=(0, 0), anchor=(0.5, 0.5), caption=None, caption_size=70, icon=None,
+           icon_size=80, on_press=None, oid=None, radius=None, depth=14, extra_children=None, active=True,
+           caption_color=WHITE):
+    """A chunky button: a darker base under a face that dips when pressed."""
+    radius = radius if radius is not None else min(size) * 0.3
+    face_children = []
+    if icon:
+        face_children.append(obj("Icon", [rect(size=(size[0], size[1]), pos=(0, 0 if not caption else 30)),
+                                          text(icon, icon_size, caption_color, font=ICON_FONT)]))
+    if caption:
+        face_children.append(obj("Caption", [rect(size=(size[0], size[1]), pos=(0, 0 if not icon else -50)),
+                                             text(caption, caption_size, caption_color, outline=shade,
+                                                  outline_width=5)]))
+    face_children += extra_children or []
+    fid = (oid or name) + "_face"
+    comps = [rect(anchor=anchor, size=size, pos=pos),
+             image(shade, radius, raycast=True),
+             {"type": "UIButton", "avatar": "#" + fid, "onPress": on_press or []}]
+    face = obj("Face", [rect(size=size, pos=(0, depth)), image(face, radius)], face_children, oid=fid)
+    return obj(name, comps, [face], oid=oid, active=active)
+
+
+def panel(name, title, size, children, oid, close_target=None, close_component=None, close_method=None,
+          face=WHITE):
+    """A dialog: a dimming backdrop and a rounded card with a title ribbon and a close button."""
+    card_children = [
+        obj("Ribbon", [rect(anchor=(0.5, 1), size=(size[0] * 0.8, 150), pos=(0, 0)), image(PINK, 60)],
+            [label("Title", title, 80, outline=PINK_DARK, outline_width=6, box=(size[0] * 0.8, 150))]),
+    ] + children
+    if close_method:
+        card_children.append(button("Close", RED, "#C22F3E", (120, 120), pos=(-20, -20), anchor=(1, 1),
+                                     icon="\u2715", icon_size=64,
+                                     on_press=[call(close_target, close_component, close_method)]))
+    return obj(name, [stretch(), group(0, False)], [
+        obj("Dim", [stretch(), image("#1B1030CC", raycast=True)]),
+        obj("Card", [rect(size=size, pos=(0, 0)), image(face, 60, raycast=True)], card_children,
+            oid=oid + "_card"),
+    ], oid=oid)
+
+
+# ---- the Game scene ----
+
+def home_screen(shop, selector):
+    settings = button("BtnSettings", WHITE, "#C9C2E0", (130, 130), pos=(110, -110), anchor=(0, 1), icon="\u2699",
+                      icon_size=90, caption_color=PURPLE,
+                      on_press=[call("settings", "UISettings", "Show")], oid="btnSettings")
+    season = obj("SeasonBlock", [rect(anchor=(0.5, 1), size=(900, 330), pos=(0, -360))], [
+        label("Season", "Season 1", 130, WHITE, box=(900, 170), pos=(0, 60), oid="txtSeason", outline=PURPLE_DARK,
+              outline_width=9, shadow="#00000040"),
+        obj("LevelPill", [rect(size=(420, 110), pos=(0, -90)), image(WHITE, 55)], [
+            label("Level", "Level 1", 66, PURPLE, box=(420, 110), oid="txtHomeLevel"),
+        ]),
+    ])
+    play = button("BtnPlay", GREEN, GREEN_DARK, (640, 220), pos=(0, 430), anchor=(0.5, 0), caption="PLAY",
+                  caption_size=120, depth=18, on_press=[call("stage", "StageController", "StartGame")],
+                  oid="btnPlay", radius=90)
+    shop_btn = button("BtnShop", YELLOW, YELLOW_DARK, (250, 230), pos=(-300, 150), anchor=(0.5, 0),
+                      icon="\u263A", icon_size=100, caption="SHOP", caption_size=56,
+                      on_press=[call("shop", "Shop", "Show")] if shop else [], oid="btnShop",
+                      extra_children=[obj("ShopAvatar", [rect(size=(120, 120), pos=(0, 30)),
+                                                          image("#FFFFFF00")], oid="shopAvatar"),
+                                      obj("ShopNoti", [rect(anchor=(1, 1), size=(56, 56), pos=(-10, -10)),
+                                                       image(RED, 28)], oid="shopNoti", active=False)])
+    levels_btn = button("BtnLevels", BLUE, BLUE_DARK, (250, 230), pos=(300, 150), anchor=(0.5, 0),
+                        icon="\u2630", icon_size=96, caption="LEVELS", caption_size=56,
+                        on_press=[call("levelSelector", "LevelSelector", "Show")] if selector else [],
+                        oid="btnLevels")
+    toggle = button("BtnToggleUI", "#FFFFFF88", "#00000044", (110, 110), pos=(110, -260), anchor=(0, 1),
+                    icon="\u25CE", icon_size=60, caption_color=INK,
+                    on_press=[call("gameUI", "GameUIController", "ToggleUI")], oid="btnToggleUI", active=False)
+    return obj("HomeScreen", [stretch(), group(1, True)], [season, play, shop_btn, levels_btn, settings, toggle],
+               oid="startUI")
+
+
+def in_game_ui():
+    bar = obj("LevelBar", [rect(anchor=(0.5, 1), size=(700, 56), pos=(0, -250)), image("#00000055", 28)], [
+        obj("Fill", [stretch(6), image(YELLOW, 22, imageType=2, fillMethod=0, fillOrigin=0, fillAmount=0)],
+            oid="levelFill"),
+    ])
+    bar["components"].append({"type": "UIProgress", "fill": "#levelFill"})
+    bar["id"] = "levelProgress"
+    return obj("InGameUI", [stretch(), group(0, False)], [
+        obj("LevelTag", [rect(anchor=(0.5, 1), size=(420, 110), pos=(0, -130)), image("#00000055", 55)], [
+            label("Level", "Level 1", 64, WHITE, box=(420, 110), oid="txtInGameLevel"),
+        ]),
+        bar,
+        button("BtnPause", WHITE, "#C9C2E0", (120, 120), pos=(100, -130), anchor=(0, 1), icon="\u2716",
+               icon_size=56, caption_color=PURPLE,
+               on_press=[call("gameUI", "GameUIController", "ShowConfirmExit")], oid="btnPause"),
+        obj("TapToStart", [stretch(), image("#FFFFFF00", raycast=True),
+                           {"type": "UIButton", "soundOn": False,
+                            "onPress": [call("gameUI", "GameUIController", "OnTapToStart")]}], [
+            obj("Hint", [rect(anchor=(0.5, 0), size=(900, 200), pos=(0, 420)), image("#00000066", 100)], [
+                label("Tap", "TAP TO START", 96, WHITE, box=(900, 200), outline=PURPLE_DARK, outline_width=6),
+            ]),
+        ], oid="tapToStart", active=False),
+    ], oid="inGameUI")
+
+
+def result_screen():
+    return [
+        obj("ResultCover", [stretch(), image([0.06, 0.03, 0.12, 0])],
+            oid="resultCover"),
+        obj("ResultLabel", [rect(anchor=(0.5, 1), size=(1000, 500), pos=(0, -520))], [
+            obj("Win", [rect(size=(1000, 260), pos=(0, 60)), group(0, False)], [
+                label("Text", "YOU SURVIVED!", 120, YELLOW, box=(1000, 260), outline=YELLOW_DARK,
+                      outline_width=9, shadow="#00000060"),
+            ], oid="resultWin"),
+            obj("Fail", [rect(size=(1000, 260), pos=(0, 60)), group(0, False)], [
+                label("Text", "ELIMINATED", 130, RED, box=(1000, 260), outline="#7A1020", outline_width=9,
+                      shadow="#00000060"),
+            ], oid="resultFail"),
+            label("LevelName", "", 70, WHITE, box=(1000, 120), pos=(0, -130), oid="txtLevelName",
+                  outline="#00000088", outline_width=3),
+        ], oid="resultLabel", active=False),
+        obj("ResultButtons", [rect(anchor=(0.5, 0), size=(1000, 600), pos=(0, 420)), group(0, False)], [
+            button("BtnNext", GREEN, GREEN_DARK, (600, 200), pos=(0, 60), caption="NEXT", caption_size=110,
+                   on_press=[call("stage", "StageController", "Next")], oid="btnNext", radius=80),
+            button("BtnReplay", YELLOW, YELLOW_DARK, (600, 200), pos=(0, 120), caption="RETRY", caption_size=110,
+                   on_press=[call("stage", "StageController", "Restart")], oid="btnReplay", radius=80),
+            button("BtnNextByAds", PURPLE, PURPLE_DARK, (460, 150), pos=(0, -140), caption="SKIP \u25B6",
+                   caption_size=72, on_press=[call("stage", "StageController", "OnLevelSkip")],
+                   oid="btnNextByAds", radius=60),
+        ], oid="resultButtons"),
+    ]
+
+
+def settings_dialog():
+    rows = []
+    for i, (key, name, glyph) in enumerate([("Sound", "Sound", "\u266A"), ("Bgm", "Music", "\u266B"),
+                                            ("Haptic", "Vibration", "\u2261")]):
+        y = 170 - i * 190
+        rows.append(obj("Row" + key, [rect(size=(760, 160), pos=(0, y)), image("#F1ECFF", 50)], [
+            obj("Glyph", [rect(anchor=(0, 0.5), size=(110, 110), pos=(85, 0)), image(PURPLE, 55)],
+                [obj("G", [rect(size=(110, 110)), text(glyph, 70, WHITE, font=ICON_FONT)])]),
+            obj("Name", [rect(anchor=(0, 0.5), size=(360, 120), pos=(340, 0)),
+                         text(name, 66, INK, align=3)]),
+            obj("Switch", [rect(anchor=(1, 0.5), size=(200, 100), pos=(-130, 0)), image(GREEN, 50, raycast=True),
+                           {"type": "UIToggleSpriteSwap", "colorOn": GREEN, "colorOff": "#B8B2C8"}], [
+                obj("Knob", [rect(size=(84, 84), pos=(0, 0)), image(WHITE, 42)]),
+            ], oid="tg" + key),
+        ]))
+    p = panel("Settings", "SETTINGS", (900, 860), rows, "settings", "settings", "UISettings", "Hide")
+    p["components"].append({"type": "UISettings", "tgSound": "#tgSound", "tgBgm": "#tgBgm",
+                            "tgHaptic": "#tgHaptic", "canvas": "#settings"})
+    return p
+
+
+def rate_dialog():
+    stars, shown = [], []
+    for i in range(5):
+        x = (i - 2) * 150
+        stars.append(obj("Star%d" % (i + 1), [rect(size=(140, 140), pos=(x, -40)),
+                                              image("#FFFFFF01", raycast=True),
+                                              {"type": "UIButton",
+                                               "onPress": [call("rateUs", "UIRateUs", "OnStarChosen", int=i + 1)]}], [
+            obj("Empty", [rect(size=(140, 140)), text("\u2605", 120, "#D9D2EA", font=ICON_FONT)]),
+            obj("Full", [rect(size=(140, 140)), text("\u2605", 120, YELLOW, font=ICON_FONT)],
+                oid="star%d" % (i + 1), active=False),
+        ]))
+        shown.append("#star%d" % (i + 1))
+    body = [label("Say", "Enjoying the game?\nRate us!", 62, INK, box=(800, 220), pos=(0, 140), oid="txtSay")]
+    p = panel("RateUs", "RATE US", (900, 700), body + stars, "rateUs", "rateUs", "UIRateUs", "Close")
+    p["components"].append({"type": "UIRateUs", "canvas": "#rateUs", "content": "#rateUs_card",
+                            "txtSay": "#txtSay", "stars": shown})
+    # The close button closes without a rating.
+    return p
+
+
+def confirm_exit():
+    body = [
+        label("Ask", "Leave this level?", 70, INK, box=(800, 140), pos=(0, 80)),
+        button("Yes", RED, "#C22F3E", (320, 150), pos=(-190, -130), caption="YES", caption_size=80,
+               on_press=[call("stage", "StageController", "GetBackHome")]),
+        button("No", GREEN, GREEN_DARK, (320, 150), pos=(190, -130), caption="NO", caption_size=80,
+               on_press=[call("gameUI", "GameUIController", "HideConfirmExit")]),
+    ]
+    return panel("ConfirmExit", "WAIT!", (900, 620), body, "confirmExit")
+
+
+def new_day_banner():
+    return obj("NewSeason", [stretch(), group(0, False)], [
+        obj("Band", [rect(size=(1200, 360), pos=(0, 200)), image(PINK, 0)], [
+            obj("Stripe", [rect(size=(1200, 24), pos=(0, 150)), image(YELLOW)]),
+            obj("Stripe2", [rect(size=(1200, 24), pos=(0, -150)), image(YELLOW)]),
+            label("Text", "Season 1", 150, WHITE, box=(1000, 250), oid="txtDayN", outline=PINK_DARK,
+                  outline_width=10),
+        ]),
+    ], oid="dayN")
+
+
+def game_scene():
+    shop, selector, room = has_template("UI/Shop"), has_template("UI/LevelSelector"), has_template("Rooms/RewardRoom")
+    canvas_children = [home_screen(shop, selector), in_game_ui()] + result_screen() + [
+        new_day_banner(),
+        obj("BloodAlert", [stretch(), image("#FF1E3C30")], [
+            obj("Top", [rect(anchor=(0.5, 1), anchor_max=(0.5, 1), size=(1080, 60), pos=(0, -30)), image(RED)]),
+            obj("Bottom", [rect(anchor=(0.5, 0), size=(1080, 60), pos=(0, 30)), image(RED)]),
+        ], oid="bloodAlert", active=False),
+        obj("CoinBar", [stretch()], [c for c in [home_screen_coin_pill()]]),
+        settings_dialog(), rate_dialog(), confirm_exit(),
+    ]
+    if shop:
+        canvas_children.append({"name": "Shop", "id": "shop", "template": "UI/Shop"})
+    if selector:
+        canvas_children.append({"name": "LevelSelector", "id": "levelSelector", "template": "UI/LevelSelector"})
+    canvas_children.append(obj("Cover", [stretch(), image([0.06, 0.03, 0.12, 1], raycast=True)], oid="cover"))
+
+    ui_controller = {
+        "type": "GameUIController",
+        "canvasScalers": ["#canvas"], "cover": "#cover", "dayN": "#dayN", "txtDayN": "#txtDayN",
+        "bloodAlert": "#bloodAlert", "rateUI": "#rateUs", "tapToStart": "#tapToStart", "shopNoti": "#shopNoti",
+        "txtSeason": "#txtSeason", "uiObjectsToToggle": ["#startUI", "#inGameUI"], "startUI": "#startUI",
+        "btnToggleUI": "#btnToggleUI", "baseGround": "#baseGround", "avatarCharacter": "#avatar",
+        "shopAvatar": "#shopAvatar", "levelFillProgress": "#levelProgress", "txtCoin": "#txtCoin",
+        "inGameUI": "#inGameUI", "canvasConfirmExit": "#confirmExit", "resultCover": "#resultCover",
+        "resultLabel": "#resultLabel", "resultButtons": "#resultButtons", "btnNext": "#btnNext",
+        "btnNextByAds": "#btnNextByAds", "btnReplay": "#btnReplay", "resultWin": "#resultWin",
+        "resultFail": "#resultFail", "txtLevelName": "#txtLevelName", "isActiveUI": True,
+        "txtHomeLevel": "#txtHomeLevel", "txtInGameLevel": "#txtInGameLevel",
+    }
+    stage = {"type": "StageController", "useSavedLevel": True, "BonusEarning": 0,
+             # Three test levels in the cycle until the real mini-games arrive.
+             "levelLimit": 3, "sfxWin": "sounds/win.wav"}
+    objects = [
+        obj("LevelController", [{"type": "LevelController", "levelTemplatePath": "TestLevel/"}], oid="levels"),
+        obj("StageController", [stage], oid="stage"),
+        obj("CameraRig", [{"type": "CameraController", "GameCamera": "#mainCamera", "followScript": "#rig"},
+                          {"type": "TransformFollow", "Stickiness": 0.5}], [
+            obj("Main Camera", [{"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.1, "farClipPlane": 200},
+                                {"type": "AudioListener"}], oid="mainCamera", tag="MainCamera"),
+        ], oid="rig", position=[0, 2.7, -6.8], rotation=[12, 0, 0]),
+        obj("Sun", [{"type": "Light", "lightType": 0, "color": "#FFF1DC", "intensity": 1.05}], rotation=[48, -35, 0]),
+        obj("RenderSettings", [{"type": "RenderSettings", "ambientSkyColor": "#D8E6FF",
+                                "ambientEquatorColor": "#F6D9EA", "ambientGroundColor": "#8C7FB0"}]),
+        obj("Floor", [{"type": "MeshRenderer", "mesh": "builtin:plane", "color": "#9FE3C9"}],
+            position=[0, -0.02, 0], scale=[12, 1, 12]),
+        obj("HomeStage", [], [
+            obj("Podium", [{"type": "MeshRenderer", "mesh": "builtin:cylinder", "color": "#FF8FC0"}],
+                position=[0, 0.12, 0], scale=[2.8, 0.24, 2.8]),
+            obj("PodiumTop", [{"type": "MeshRenderer", "mesh": "builtin:cylinder", "color": "#FFFFFF"}],
+                position=[0, 0.26, 0], scale=[2.3, 0.06, 2.3]),
+        ] + balloons(), oid="baseGround"),
+        obj("Avatar", [{"type": "CharacterLiveAssetController",
+                        "bodyTemplates": ["Bodies/CameraMan", "Bodies/CameraMan1", "Bodies/CameraMan2",
+                                          "Bodies/CameraMan3", "Bodies/CameraMan4", "Bodies/CameraMan5",
+                                          "Bodies/CameraMan6"],
+                        "headsetTemplates": ["", "Bodies/Headsets/Bunny", "Bodies/Headsets/Crown",
+                                             "Bodies/Headsets/Headphones", "Bodies/Headsets/Propeller"],
+                        "idleState": "idle00"}],
+            oid="avatar", position=[0, 0.29, 0], rotation=[0, 200, 0]),
+        obj("Canvas", [rect(), {"type": "Canvas", "sortOrder": 0},
+                       {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1}],
+            canvas_children, oid="canvas"),
+        obj("GameUI", [ui_controller], oid="gameUI"),
+    ]
+    if room:
+        objects.append({"name": "RewardRoom", "id": "rewardRoom", "template": "Rooms/RewardRoom", "active": False})
+        stage["rewardRoom"] = "#rewardRoom"
+    return {"objects": objects}
+
+
+def home_screen_coin_pill():
+    # The coin balance stays in view on every screen.
+    return obj("CoinPill", [rect(anchor=(1, 1), size=(330, 110), pos=(-200, -110)), image("#00000055", 55)], [
+        obj("CoinIcon", [rect(anchor=(0, 0.5), size=(96, 96), pos=(55, 0)), image(YELLOW, 48)],
+            [obj("Rim", [rect(size=(64, 64)), image(YELLOW_DARK, 32)],
+                 [label("Mark", "$", 48, WHITE, box=(64, 64))])]),
+        label("Coins", "0", 64, WHITE, box=(200, 110), pos=(40, 0), oid="txtCoin", outline="#00000066",
+              outline_width=3),
+    ])
+
+
+def balloons():
+    out = []
+    for i, (x, y, z, color) in enumerate([(-2.3, 2.9, 2.2, "#FF5FA2"), (-1.7, 3.4, 3.0, "#FFC83D"),
+                                          (2.1, 3.1, 2.4, "#4DA8FF"), (2.7, 2.6, 1.6, "#8E6CFF"),
+                                          (1.5, 3.7, 3.4, "#4CD964")]):
+        out.append(obj("Balloon%d" % i, [{"type": "MeshRenderer", "mesh": "builtin:sphere", "color": color}],
+                       position=[x, y, z], scale=[0.62, 0.75, 0.62]))
+        out.append(obj("String%d" % i, [{"type": "MeshRenderer", "mesh": "builtin:cylinder", "color": "#FFFFFF"}],
+                       position=[x, y / 2 - 0.2, z], scale=[0.02, y - 0.4, 0.02]))
+    return out
+
+
+# ---- the Splash scene ----
+
+def splash_scene():
+    channels = ["efxSource%d" % i for i in range(1, 10)] + ["ExclusiveSource"] + \
+               ["ExclusiveSource%d" % i for i in range(1, 5)] + ["musicSource"]
+    sound = {"type": "SoundController", "SfxButton": "sounds/button_click.wav"}
+    for c in channels:
+        sound[c] = "#" + c
+    if has_template("Catalogue"):
+        catalogue = {"name": "Catalogue", "template": "Catalogue"}
+    else:
+        catalogue = obj("Catalogue", [{"type": "AssetController"}])
+    root = obj("PersistentRoot", [{"type": "DontDestroyController"}], [
+        catalogue,
+        obj("Data", [{"type": "DataController"}]),
+        obj("Global", [{"type": "GlobalController"}]),
+        obj("Sound", [sound], [obj(c, [{"type": "AudioSource"}], oid=c) for c in channels]),
+    ])
+    confetti = []
+    for i, (x, y, s, color) in enumerate([(0.12, 0.86, 260, "#FFC83D88"), (0.9, 0.78, 340, "#4CD96488"),
+                                          (0.05, 0.35, 380, "#4DA8FF77"), (0.85, 0.2, 300, "#FF5FA288"),
+                                          (0.55, 0.95, 160, "#FFFFFF55"), (0.3, 0.12, 200, "#FFC83D66"),
+                                          (0.75, 0.5, 120, "#FFFFFF44"), (0.2, 0.6, 90, "#FFFFFF55")]):
+        confetti.append(obj("Dot%d" % i, [rect(anchor=(x, y), size=(s, s)), image(color, s / 2)]))
+    canvas = obj("SplashCanvas", [rect(), {"type": "Canvas"},
+                                  {"type": "CanvasScaler", "referenceResolution": [1080, 1920],
+                                   "matchWidthOrHeight": 1}], [
+        obj("Background", [stretch(), image(PURPLE)]),
+        obj("Glow", [rect(anchor=(0.5, 0.62), size=(1500, 1500)), image("#FF5FA255", 750)]),
+    ] + confetti + [
+        obj("Title", [rect(anchor=(0.5, 0.62), size=(1000, 560)), ], [
+            obj("Survival", [rect(size=(1000, 260), pos=(0, 120)),
+                             text("Survival", 190, WHITE, outline=PURPLE_DARK, outline_width=12,
+                                  shadow="#00000050")], rotation=[0, 0, 4]),
+            obj("Party", [rect(size=(1000, 280), pos=(0, -120)),
+                          text("Party", 240, YELLOW, outline="#D1642A", outline_width=14, shadow="#00000050")],
+                rotation=[0, 0, -4]),
+        ]),
+        obj("LoadingTrack", [rect(anchor=(0.5, 0.18), size=(760, 70)), image("#00000055", 35),
+                             {"type": "UIProgress", "fill": "#loadingFill"}], [
+            obj("Fill", [stretch(8), image(YELLOW, 27, imageType=2, fillMethod=0, fillOrigin=0, fillAmount=0)],
+                oid="loadingFill"),
+        ], oid="loadingBar"),
+        obj("Loading", [rect(anchor=(0.5, 0.18), size=(760, 90), pos=(0, -90)), text("Loading...", 56, "#FFFFFFCC")]),
+    ])
+    splash = obj("Splash", [{"type": "SplashController", "sceneToLoad": "Game", "loadingBar": "#loadingBar",
+                             "loadTime": 6}])
+    return {"objects": [root, canvas, splash]}
+
+
+# ---- test levels ----
+
+def tap_level(number):
+    colors = ["#FF8FC0", "#8FD3FF", "#FFD36E"]
+    return obj("Level_%d" % number, [{"type": "TapLevel", "IsNewSeason": number == 1,
+                                      "LevelName": "Tap Test %d" % number, "GameField": "#field",
+                                      "GameTitle": "Tap Test"}], [
+        obj("GameField", [], [
+            obj("Platform", [{"type": "MeshRenderer", "mesh": "builtin:cube", "color": colors[number - 1]}],
+                position=[0, 0.15, 0], scale=[3.2, 0.3, 3.2]),
+            obj("WinSide", [{"type": "MeshRenderer", "mesh": "builtin:cube", "color": "#4CD964"}],
+                position=[1.2, 0.32, 0], scale=[0.6, 0.04, 3.0]),
+            obj("LoseSide", [{"type": "MeshRenderer", "mesh": "builtin:cube", "color": "#FF4D5E"}],
+                position=[-1.2, 0.32, 0], scale=[0.6, 0.04, 3.0]),
+            {"name": "Avatar", "template": "Bodies/CameraMan", "position": [0, 0.3, 0], "rotation": [0, 180, 0]},
+        ], oid="field", active=False),
+    ])
+
+
+def write(path, data):
+    full = os.path.join(ASSETS, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print("wrote", os.path.relpath(full, ROOT))
+
+
+def main():
+    write("scenes/Game.json", game_scene())
+    write("scenes/Splash.json", splash_scene())
+    for n in (1, 2, 3):
+        write("resources/TestLevel/Level_%d.json" % n, tap_level(n))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
