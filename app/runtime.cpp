@@ -1,6 +1,8 @@
 #include "app/runtime.h"
 
 #include "core/register.h"
+#include "games/register.h"
+#include "ui/register.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
@@ -20,6 +22,8 @@ void RegisterAllComponents() {
   engine::RegisterAudioComponents();
   engine::RegisterUiComponents();
   core::RegisterComponents();
+  ui::RegisterComponents();
+  games::RegisterComponents();
 }
 
 GameRuntime::GameRuntime(bool headless) {
