@@ -166,6 +166,8 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)
     ->Args({50, 200, 0})
     ->Args({50, 200, 1})
+    ->Args({50, 0, 0})
+    ->Args({0, 200, 0})
     ->Args({0, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

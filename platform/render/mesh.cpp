@@ -169,9 +169,9 @@ MeshData MakeSphere(float radius, float halfGap, int rings, int segments) {
 
 MeshData MakeCylinder() {
   MeshData m;
-  AddLathe(m, {{0.5f, 1}, {0.5f, -1}}, {{1, 0}, {1, 0}}, 24, 0, 1);
-  AddDisc(m, 1, 0.5f, true, 24);
-  AddDisc(m, -1, 0.5f, false, 24);
+  AddLathe(m, {{0.5f, 1}, {0.5f, -1}}, {{1, 0}, {1, 0}}, 16, 0, 1);
+  AddDisc(m, 1, 0.5f, true, 16);
+  AddDisc(m, -1, 0.5f, false, 16);
   return m;
 }
 
@@ -207,8 +207,9 @@ std::shared_ptr<Mesh> Mesh::Builtin(const std::string& name) {
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   MeshData d;
   if (name == "cube") d = MakeCube();
-  else if (name == "sphere") d = MakeSphere(0.5f, 0, 14, 20);
-  else if (name == "capsule") d = MakeSphere(0.5f, 0.5f, 14, 20);
+  // Segment counts stay multiples of four so the silhouettes reach their full unit size.
+  else if (name == "sphere") d = MakeSphere(0.5f, 0, 12, 16);
+  else if (name == "capsule") d = MakeSphere(0.5f, 0.5f, 12, 16);
   else if (name == "cylinder") d = MakeCylinder();
   else if (name == "plane") d = MakePlane();
   else if (name == "quad") d = MakeQuad();
