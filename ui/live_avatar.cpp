@@ -4,6 +4,7 @@
 
 #include "platform/base/log.h"
 #include "platform/object/scene.h"
+#include "platform/render/components.h"
 
 namespace ui {
 
@@ -15,6 +16,7 @@ void CharacterLiveAssetController::Fields(engine::FieldVisitor& v) {
   v("characterAnims", characterAnims);
   v("bodyTemplates", bodyTemplates);
   v("headsetTemplates", headsetTemplates);
+  v("headsetColors", headsetColors);
   v("idleState", idleState);
 }
 
@@ -80,7 +82,13 @@ void CharacterLiveAssetController::ApplyHeadset(int headsetID) {
     engine::LogError("live avatar '{}': headset template '{}' is missing", name(), headsetTemplates[headsetID]);
     return;
   }
-  worn_ = engine::Instantiate(tpl, hat);
+  engine::GameObject* worn = engine::Instantiate(tpl, hat);
+  worn_ = worn;
+  if (worn && headsetID < static_cast<int>(headsetColors.size()) && headsetColors[headsetID].w > 0) {
+    std::vector<engine::MeshRenderer*> meshes;
+    worn->GetComponentsInChildren(meshes, true);
+    for (engine::MeshRenderer* r : meshes) r->SetColor(headsetColors[headsetID]);
+  }
 }
 
 }  // namespace ui

@@ -23,6 +23,9 @@ class CharacterLiveAssetController final : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> characterAnims;  // index = skin id
   std::vector<std::string> bodyTemplates;                       // index = skin id
   std::vector<std::string> headsetTemplates;                    // index = headset id
+  // Optional recolour per headset id (alpha 0: the template's own colours), so one hat model
+  // serves several catalogue entries.
+  std::vector<engine::Vector4> headsetColors;
   std::string idleState;  // played on the shown model when set
 
   void Fields(engine::FieldVisitor& v) override;

@@ -100,6 +100,34 @@ void ShopItem::Awake() {
   if (engine::Button* b = btnWatchAds.Get()) b->AddListener([self] { if (self) self->WatchAds(); });
   if (engine::Button* b = btnUse.Get()) b->AddListener([self] { if (self) self->OnUse(); });
   if (engine::Button* b = GetComponent<engine::Button>()) b->AddListener([self] { if (self) self->OnSelect(); });
+  if (auto* rt = btnPurchase ? btnPurchase->GetComponent<engine::RectTransform>() : nullptr) {
+    buySize_ = rt->SizeDelta;
+    buyPos_ = rt->AnchoredPosition;
+  }
+  if (auto* rt = btnWatchAds ? btnWatchAds->GetComponent<engine::RectTransform>() : nullptr) {
+    videoSize_ = rt->SizeDelta;
+    videoPos_ = rt->AnchoredPosition;
+  }
+}
+
+void ShopItem::ArrangeButtons(bool both) {
+  // Both ways to unlock share the tile's button row; alone, each takes the whole row.
+  auto* buy = btnPurchase ? btnPurchase->GetComponent<engine::RectTransform>() : nullptr;
+  auto* video = btnWatchAds ? btnWatchAds->GetComponent<engine::RectTransform>() : nullptr;
+  if (!buy || !video) return;
+  if (!both) {
+    buy->SizeDelta = buySize_;
+    buy->AnchoredPosition = buyPos_;
+    video->SizeDelta = videoSize_;
+    video->AnchoredPosition = videoPos_;
+    return;
+  }
+  const float gap = 8;
+  const float half = (buySize_.x - gap) / 2;
+  buy->SizeDelta = {half, buySize_.y};
+  buy->AnchoredPosition = {buyPos_.x + (half + gap) / 2, buyPos_.y};
+  video->SizeDelta = {half, buySize_.y};
+  video->AnchoredPosition = {buyPos_.x - (half + gap) / 2, buyPos_.y};
 }
 
 core::ShopItemData* ShopItem::Data() const {
@@ -129,8 +157,11 @@ void ShopItem::SetUp(const core::ShopItemData& data, Shop* owner) {
   const bool reached = level >= data.LevelLimit;
   const bool video = data.UnlockBy == core::UnlockConditions::VideoReward;
   const bool buyable = data.UnlockBy == core::UnlockConditions::Coin || (video && data.ValueInCoin > 0);
-  SetShown(btnPurchase, !unlocked && reached && buyable);
-  SetShown(btnWatchAds, video && !unlocked && reached);
+  const bool showBuy = !unlocked && reached && buyable;
+  const bool showVideo = video && !unlocked && reached;
+  SetShown(btnPurchase, showBuy);
+  SetShown(btnWatchAds, showVideo);
+  ArrangeButtons(showBuy && showVideo);
   const bool selected = IsSelectedType();
   SetShown(btnUse, unlocked && !selected);
   SetShown(select.Get(), unlocked && selected);

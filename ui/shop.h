@@ -59,7 +59,9 @@ class ShopItem final : public engine::Component {
 
  private:
   bool IsSelectedType() const;
+  void ArrangeButtons(bool both);
   engine::Ref<Shop> shop_;
+  engine::Vector2 buySize_{0}, buyPos_{0}, videoSize_{0}, videoPos_{0};
   int id_ = -1;
 };
 

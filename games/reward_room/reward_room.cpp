@@ -4,6 +4,7 @@
 #include "core/data_controller.h"
 #include "core/global_controller.h"
 #include "core/sound_controller.h"
+#include "core/stage_controller.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/object/scene.h"
@@ -32,6 +33,21 @@ void UIRewardRoom::Fields(engine::FieldVisitor& v) {
   v("earnDelay", earnDelay);
   v("fadeTime", fadeTime);
   v("countTime", countTime);
+}
+
+void UIRewardRoom::Methods(engine::MethodTable<UIRewardRoom>& m) {
+  m.Add("WatchAdsEarnX", &UIRewardRoom::WatchAdsEarnX);
+  m.Add("Next", &UIRewardRoom::Next);
+}
+
+void UIRewardRoom::WatchAdsEarnX() {
+  if (core::StageController* s = core::StageController::Instance()) s->WatchAdsEarnX();
+  else engine::LogWarning("reward room: no stage controller to pay the video reward");
+}
+
+void UIRewardRoom::Next() {
+  if (core::StageController* s = core::StageController::Instance()) s->Next();
+  else engine::LogWarning("reward room: no stage controller to move on");
 }
 
 void UIRewardRoom::SetUp(int earn, int earnX) {

@@ -30,7 +30,11 @@ class UIRewardRoom final : public core::RewardRoomUiLink {
   float countTime = 0.5f;  // [Units: s]
 
   void Fields(engine::FieldVisitor& v) override;
+  static void Methods(engine::MethodTable<UIRewardRoom>& m);
   void SetUp(int earn, int earnX);
+  // The panel's buttons: the stage controller lives in the game scene, outside this template.
+  void WatchAdsEarnX();
+  void Next();
   void Show();
   // Hides the panel and counts the balance label from (balance - add) to the balance, then
   // calls `callback` (may be empty).
