@@ -65,7 +65,8 @@ class Input {
   static void Inject(const KeyEvent& e);
 
   // Pointers known this frame: pressed ones, plus those released this frame. The mouse stays
-  // listed (unpressed) once it has moved, so hover positions read as well.
+  // listed (unpressed) once it has moved, so hover positions read as well. References returned
+  // here are valid until the next input update.
   static int PointerCount();
   static const PointerState& GetPointer(int index);
   // The state of a pointer by id, or null.

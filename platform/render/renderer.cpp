@@ -4,6 +4,7 @@
 
 #include "platform/base/log.h"
 #include "platform/input/input.h"
+#include "platform/render/components.h"
 
 namespace engine {
 
@@ -23,6 +24,8 @@ void Renderer::AddOverlay(OverlayPass* pass) {
 }
 
 void Renderer::RemoveOverlay(OverlayPass* pass) { std::erase(overlays_, pass); }
+
+void Renderer::OnSceneUnloading(Scene&) { RenderSettings::Current() = RenderSettings::State{}; }
 
 void Renderer::Render() {
   const int w = Screen::Width(), h = Screen::Height();

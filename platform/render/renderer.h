@@ -95,6 +95,9 @@ class Renderer : public EngineModule {
   const RenderStats& Stats() const { return stats_; }
 
   void Render() override;
+  // A scene going away takes its ambient light, fog and sky with it (RenderSettings back to
+  // the defaults until the next scene's RenderSettings or code sets them).
+  void OnSceneUnloading(Scene& scene) override;
 
  protected:
   Renderer();

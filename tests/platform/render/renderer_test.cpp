@@ -129,3 +129,19 @@ TEST_F(NullRendererTest, DisabledRenderersLeaveTheDrawList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NullRendererTest, RenderSettingsComeWithTheSceneAndGoWithIt) {
+  LoadSceneText("lit", R"({"objects": [{"name": "settings", "components": [
+      {"type": "RenderSettings", "ambientSkyColor": "#FF0000", "fog": true, "fogEnd": 40}]}]})");
+  EXPECT_EQ(RenderSettings::Current().ambientSky, Color(1, 0, 0, 1));
+  EXPECT_TRUE(RenderSettings::Current().fog);
+  RenderSettings::Current().ambientGround = Color(0, 0, 0, 1);  // written at run time by a level
+  LoadSceneText("plain", R"({"objects": []})");
+  EXPECT_EQ(RenderSettings::Current().ambientSky, RenderSettings::State{}.ambientSky);
+  EXPECT_EQ(RenderSettings::Current().ambientGround, RenderSettings::State{}.ambientGround);
+  EXPECT_FALSE(RenderSettings::Current().fog);
+}
+
+}  // namespace
