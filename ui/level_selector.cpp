@@ -110,15 +110,22 @@ void LevelItem::SetUp(int id) {
   if (engine::Text* t = txtLevel.Get()) t->SetText(std::to_string(id));
 }
 
-void HomeOnly::Fields(engine::FieldVisitor& v) {
+void LevelSelector::Fields(engine::FieldVisitor& v) {
   Component::Fields(v);
-  v("target", target);
+  v("panel", panel);
 }
 
-void HomeOnly::Update() {
-  engine::GameObject* go = target.Get();
-  const bool home = core::GlobalController::CurrentStage == core::StageScreen::Home;
-  if (go && go->ActiveSelf() != home) go->SetActive(home);
+void LevelSelector::Methods(engine::MethodTable<LevelSelector>& m) {
+  m.Add("Show", &LevelSelector::Show);
+  m.Add("Hide", &LevelSelector::Hide);
+}
+
+void LevelSelector::Show() {
+  if (LevelSelectorUI* p = panel.Get()) p->Open();
+}
+
+void LevelSelector::Hide() {
+  if (LevelSelectorUI* p = panel.Get()) p->Close();
 }
 
 }  // namespace ui

@@ -58,13 +58,15 @@ class LevelItem final : public engine::Component {
   void OnPlay() {}
 };
 
-// The home screen's way in: shows its object only while the home screen is up.
-class HomeOnly final : public engine::Component {
-  SP_COMPONENT(HomeOnly)
+// The home screen's way in: the template's root, which opens and closes the list panel.
+class LevelSelector final : public engine::Component {
+  SP_COMPONENT(LevelSelector)
  public:
-  engine::Ref<engine::GameObject> target;
+  engine::Ref<LevelSelectorUI> panel;
   void Fields(engine::FieldVisitor& v) override;
-  void Update() override;
+  static void Methods(engine::MethodTable<LevelSelector>& m);
+  void Show();
+  void Hide();
 };
 
 }  // namespace ui

@@ -429,6 +429,7 @@ void Shop::Show() {
   panel->SetActive(true);
   if (!gameObject()->ActiveInHierarchy()) gameObject()->SetActive(true);
   BuildIfSwitchedOn();
+  PlaceManequine();  // the camera may have moved since the shop was built
   if (engine::CanvasGroup* g = canvasGroup.Get()) {
     engine::Ref<engine::CanvasGroup> group = g;
     engine::Tweens::Value(gameObject(), g->Alpha, 1, 0.02f, [group](float a) {
@@ -448,7 +449,6 @@ void Shop::Hide() {
     g->SetBlocksRaycasts(false);
   }
   panel->SetActive(false);
-  if (panel != gameObject()) gameObject()->SetActive(false);
   if (core::GlobalController* gc = core::GlobalController::Instance()) gc->ShowBanner();
   CallScreenManager("RefreshShopAvatar");
 }

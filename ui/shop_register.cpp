@@ -14,7 +14,7 @@ void RegisterShopComponents() {
   engine::ComponentRegistry::Register<LevelSelectorWidget>();
   engine::ComponentRegistry::Register<LevelSelectorUI>();
   engine::ComponentRegistry::Register<LevelItem>();
-  engine::ComponentRegistry::Register<HomeOnly>();
+  engine::ComponentRegistry::Register<LevelSelector>();
 }
 
 }  // namespace ui

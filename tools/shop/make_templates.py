@@ -211,20 +211,20 @@ def scroll_page(name, grid_id, oid, active):
 
 
 def shop():
-    panel_components = [
-        {'type': 'CanvasGroup', 'alpha': 0, 'id': 'shopGroup'},
+    shop_component = [
         {'type': 'Shop', 'shopItemTemplate': '#tile', 'canvasGroup': '#panel', 'grids': ['#skinGrid', '#hatGrid'],
          'scrolls': ['#skinGridScroll', '#hatGridScroll'], 'tabCanvasGroups': ['#tab0', '#tab1'],
          'tabContents': ['#page0', '#page1'], 'manequine': '#manequine', 'eConfetti': '#confetti',
          'txtCoin': '#shopCoin', 'sfxNewAsset': 'sounds/confetti.wav', 'rows': 2, 'tileSize': [300, 390],
          'spacing': [26, 26], 'manequineViewport': [0.5, 0.44, 5.2], 'manequineSpin': 35}]
+    panel_components = [{'type': 'CanvasGroup', 'alpha': 0, 'id': 'shopGroup'}]
     tab = lambda i, s: pill('Tab%d' % i, rect((0.5, 1), pivot=(0.5, 1), size=(440, 120), pos=(-235 + 470 * i, -40)),
-                            PURPLE, [call('#panel', 'Shop', 'OnTabSelect', i)], oid='tab%d' % i,
+                            PURPLE, [call('#shop', 'Shop', 'OnTabSelect', i)], oid='tab%d' % i,
                             extra=[{'type': 'CanvasGroup'}], children=[label('Text', s, 46, stretch())])
     panel = canvas_root('ShopPanel', 20, *panel_components, oid='panel', active=False, children=[
         # The top half stays clear: the preview character stands there in the world.
         node('TopShade', rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 220)), image('#1B1F3A66')),
-        pill('Close', rect((0, 1), size=(120, 120), pos=(90, -100)), '#FF5A5A', [call('#panel', 'Shop', 'Hide')],
+        pill('Close', rect((0, 1), size=(120, 120), pos=(90, -100)), '#FF5A5A', [call('#shop', 'Shop', 'Hide')],
              children=[label('X', 'X', 60, stretch())]),
         label('Title', 'SHOP', 80, rect((0.5, 1), size=(500, 120), pos=(0, -100)), outline='#2B2F4A'),
         node('CoinBar', rect((1, 1), size=(320, 100), pos=(-200, -100)), image('#1B1F3A99', 50), children=[
@@ -270,7 +270,9 @@ def shop():
             pill('Select', rect((0.5, 0), size=(520, 130), pos=(0, 120)), GREEN,
                  [call('#offer', 'SkinOptions', 'OnButtonSelect')], children=[label('Text', 'START', 56, stretch())]),
         ])])])
-    write('UI/Shop.json', node('Shop', children=[panel, offer]))
+    # The root carries the shop (the home screen calls Shop.Show on it); the panel and the
+    # starting-skin offer come and go below it.
+    write('UI/Shop.json', node('Shop', stretch(), *shop_component, oid='shop', children=[panel, offer]))
 
 
 # ---- level selector ------------------------------------------------------------------------
@@ -322,11 +324,8 @@ def level_selector(levels=30, columns=5):
                   'movementType': 1}, oid='lvScroll', children=[
                 node('Grid', rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, gap + rows * (size + gap))),
                      oid='lvGrid', children=tiles)])])])
-    opener = pill('Open', rect((0, 1), size=(230, 96), pos=(150, -250)), PURPLE,
-                  [call('#lvPanel', 'LevelSelectorUI', 'Open')], oid='lvOpen',
-                  children=[label('T', 'LEVELS', 42, stretch())])
-    write('UI/LevelSelector.json', canvas_root('LevelSelector', 15, {'type': 'HomeOnly', 'target': '#lvOpen'},
-                                               children=[opener, panel]))
+    write('UI/LevelSelector.json', canvas_root('LevelSelector', 15, {'type': 'LevelSelector', 'panel': '#lvPanel'},
+                                               children=[panel]))
 
 
 # ---- reward room ---------------------------------------------------------------------------
