@@ -65,7 +65,9 @@ TEST_F(CameraTest, ScreenPointToRayStartsOnTheNearPlaneAndPassesThroughThePixel)
     const Vector3 back = cam->WorldToScreenPoint(far);
     EXPECT_NEAR(back.x, pixel.x, 0.05) << (ortho ? "ortho" : "perspective");
     EXPECT_NEAR(back.y, pixel.y, 0.05) << (ortho ? "ortho" : "perspective");
-    if (!ortho) EXPECT_LT(r.direction.x, 0) << "a pixel left of centre looks left";
+    if (!ortho) {
+      EXPECT_LT(r.direction.x, 0) << "a pixel left of centre looks left";
+    }
     Destroy(cam->gameObject());
     Step();
   }
