@@ -12,6 +12,8 @@
 #include "core/stage_controller.h"
 #include "platform/base/log.h"
 #include "platform/render/components.h"
+#include "ui/level_selector.h"
+#include "ui/shop.h"
 
 namespace ui {
 
@@ -104,6 +106,8 @@ void GameUIController::Methods(engine::MethodTable<GameUIController>& m) {
   m.Add("HideConfirmExit", &GameUIController::HideConfirmExit);
   m.Add("ToggleUI", &GameUIController::ToggleUI);
   m.Add("OnTapToStart", &GameUIController::OnTapToStart);
+  m.Add("OpenShop", &GameUIController::OpenShop);
+  m.Add("OpenLevelSelector", &GameUIController::OpenLevelSelector);
   m.Add("ShowNewDay", &GameUIController::ShowNewDay);
   m.Add("UpdateShopNoti", &GameUIController::UpdateShopNoti);
   m.Add("RefreshShopAvatar", &GameUIController::RefreshShopAvatar);
@@ -301,6 +305,20 @@ void GameUIController::ToggleUI() {
 
 void GameUIController::UpdateLevelProgress(float fraction) {
   if (UIProgress* p = levelFillProgress.Get()) p->SetProgress(fraction, 0, 0.2f, nullptr);
+}
+
+void GameUIController::OpenShop() {
+  if (Shop* shop = engine::GameObject::FindObjectOfType<Shop>(true))
+    shop->Show();
+  else
+    engine::LogWarning("GameUIController: no shop in this scene; the shop button does nothing");
+}
+
+void GameUIController::OpenLevelSelector() {
+  if (LevelSelectorUI* selector = engine::GameObject::FindObjectOfType<LevelSelectorUI>(true))
+    selector->Open();
+  else
+    engine::LogWarning("GameUIController: no level selector in this scene; the levels button does nothing");
 }
 
 void GameUIController::OnTapToStart() {

@@ -90,6 +90,9 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   void UpdateCoin(int previous, int value, float duration, std::function<void()> callback);
   void ToggleUI();
   void UpdateShopNoti() {}
+  // The home screen's shop and level-selector buttons: the panels live in their own templates.
+  void OpenShop();
+  void OpenLevelSelector();
   // The in-game tap that starts the level.
   void OnTapToStart();
   // The back button: closes the exit confirmation when it is open, else opens it.

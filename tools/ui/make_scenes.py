@@ -15,7 +15,6 @@ import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
-ICON_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 # Palette: bright and friendly.
 INK = "#3B2A5A"
@@ -66,6 +65,10 @@ def text(value, size=60, color=WHITE, align=4, outline=None, outline_width=0, sh
     return c
 
 
+def icon_image(name, color):
+    return image(color, sprite="textures/ui/%s.png" % name, preserveAspect=True)
+
+
 def group(alpha=1.0, touches=True):
     return {"type": "CanvasGroup", "alpha": alpha, "interactable": touches, "blocksRaycasts": touches}
 
@@ -101,8 +104,8 @@ def button(name, face, shade, size, pos=(0, 0), anchor=(0.5, 0.5), caption=None,
     radius = radius if radius is not None else min(size) * 0.3
     face_children = []
     if icon:
-        face_children.append(obj("Icon", [rect(size=(size[0], size[1]), pos=(0, 0 if not caption else 30)),
-                                          text(icon, icon_size, caption_color, font=ICON_FONT)]))
+        face_children.append(obj("Icon", [rect(size=(icon_size, icon_size), pos=(0, 0 if not caption else 28)),
+                                          icon_image(icon, caption_color)]))
     if caption:
         face_children.append(obj("Caption", [rect(size=(size[0], size[1]), pos=(0, 0 if not icon else -50)),
                                              text(caption, caption_size, caption_color, outline=shade,
@@ -125,7 +128,7 @@ def panel(name, title, size, children, oid, close_target=None, close_component=N
     ] + children
     if close_method:
         card_children.append(button("Close", RED, "#C22F3E", (120, 120), pos=(-20, -20), anchor=(1, 1),
-                                     icon="\u2715", icon_size=64,
+                                     icon="close", icon_size=64,
                                      on_press=[call(close_target, close_component, close_method)]))
     return obj(name, [stretch(), group(0, False)], [
         obj("Dim", [stretch(), image("#1B1030CC", raycast=True)]),
@@ -137,7 +140,7 @@ def panel(name, title, size, children, oid, close_target=None, close_component=N
 # ---- the Game scene ----
 
 def home_screen(shop, selector):
-    settings = button("BtnSettings", WHITE, "#C9C2E0", (130, 130), pos=(110, -110), anchor=(0, 1), icon="\u2699",
+    settings = button("BtnSettings", WHITE, "#C9C2E0", (130, 130), pos=(110, -110), anchor=(0, 1), icon="gear",
                       icon_size=90, caption_color=PURPLE,
                       on_press=[call("settings", "UISettings", "Show")], oid="btnSettings")
     season = obj("SeasonBlock", [rect(anchor=(0.5, 1), size=(900, 330), pos=(0, -360))], [
@@ -151,20 +154,21 @@ def home_screen(shop, selector):
                   caption_size=120, depth=18, on_press=[call("stage", "StageController", "StartGame")],
                   oid="btnPlay", radius=90)
     shop_btn = button("BtnShop", YELLOW, YELLOW_DARK, (250, 230), pos=(-300, 150), anchor=(0.5, 0),
-                      icon="\u263A", icon_size=100, caption="SHOP", caption_size=56,
-                      on_press=[call("shop", "Shop", "Show")] if shop else [], oid="btnShop",
+                      icon="shirt", icon_size=110, caption="SHOP", caption_size=56,
+                      on_press=[call("gameUI", "GameUIController", "OpenShop")] if shop else [], oid="btnShop",
                       extra_children=[obj("ShopAvatar", [rect(size=(120, 120), pos=(0, 30)),
                                                           image("#FFFFFF00")], oid="shopAvatar"),
                                       obj("ShopNoti", [rect(anchor=(1, 1), size=(56, 56), pos=(-10, -10)),
                                                        image(RED, 28)], oid="shopNoti", active=False)])
     levels_btn = button("BtnLevels", BLUE, BLUE_DARK, (250, 230), pos=(300, 150), anchor=(0.5, 0),
-                        icon="\u2630", icon_size=96, caption="LEVELS", caption_size=56,
-                        on_press=[call("levelSelector", "LevelSelector", "Show")] if selector else [],
+                        icon="grid", icon_size=96, caption="LEVELS", caption_size=56,
+                        on_press=[call("gameUI", "GameUIController", "OpenLevelSelector")] if selector else [],
                         oid="btnLevels")
     toggle = button("BtnToggleUI", "#FFFFFF88", "#00000044", (110, 110), pos=(110, -260), anchor=(0, 1),
-                    icon="\u25CE", icon_size=60, caption_color=INK,
+                    icon="star", icon_size=60, caption_color=INK,
                     on_press=[call("gameUI", "GameUIController", "ToggleUI")], oid="btnToggleUI", active=False)
-    return obj("HomeScreen", [stretch(), group(1, True)], [season, play, shop_btn, levels_btn, settings, toggle],
+    return obj("HomeScreen", [stretch(), group(1, True)],
+               [season, play, shop_btn, levels_btn, settings, toggle, home_screen_coin_pill()],
                oid="startUI")
 
 
@@ -180,8 +184,8 @@ def in_game_ui():
             label("Level", "Level 1", 64, WHITE, box=(420, 110), oid="txtInGameLevel"),
         ]),
         bar,
-        button("BtnPause", WHITE, "#C9C2E0", (120, 120), pos=(100, -130), anchor=(0, 1), icon="\u2716",
-               icon_size=56, caption_color=PURPLE,
+        button("BtnPause", WHITE, "#C9C2E0", (120, 120), pos=(100, -130), anchor=(0, 1), icon="pause",
+               icon_size=64, caption_color=PURPLE,
                on_press=[call("gameUI", "GameUIController", "ShowConfirmExit")], oid="btnPause"),
         obj("TapToStart", [stretch(), image("#FFFFFF00", raycast=True),
                            {"type": "UIButton", "soundOn": False,
@@ -197,16 +201,16 @@ def result_screen():
     return [
         obj("ResultCover", [stretch(), image([0.06, 0.03, 0.12, 0])],
             oid="resultCover"),
-        obj("ResultLabel", [rect(anchor=(0.5, 1), size=(1000, 500), pos=(0, -520))], [
-            obj("Win", [rect(size=(1000, 260), pos=(0, 60)), group(0, False)], [
+        obj("ResultLabel", [rect(anchor=(0.5, 1), size=(1000, 500), pos=(0, -480))], [
+            obj("Win", [rect(size=(1000, 260), pos=(0, 0)), group(0, False)], [
                 label("Text", "YOU SURVIVED!", 120, YELLOW, box=(1000, 260), outline=YELLOW_DARK,
                       outline_width=9, shadow="#00000060"),
             ], oid="resultWin"),
-            obj("Fail", [rect(size=(1000, 260), pos=(0, 60)), group(0, False)], [
+            obj("Fail", [rect(size=(1000, 260), pos=(0, 0)), group(0, False)], [
                 label("Text", "ELIMINATED", 130, RED, box=(1000, 260), outline="#7A1020", outline_width=9,
                       shadow="#00000060"),
             ], oid="resultFail"),
-            label("LevelName", "", 70, WHITE, box=(1000, 120), pos=(0, -130), oid="txtLevelName",
+            label("LevelName", "", 64, WHITE, box=(1000, 110), pos=(0, 170), oid="txtLevelName",
                   outline="#00000088", outline_width=3),
         ], oid="resultLabel", active=False),
         obj("ResultButtons", [rect(anchor=(0.5, 0), size=(1000, 600), pos=(0, 420)), group(0, False)], [
@@ -214,7 +218,7 @@ def result_screen():
                    on_press=[call("stage", "StageController", "Next")], oid="btnNext", radius=80),
             button("BtnReplay", YELLOW, YELLOW_DARK, (600, 200), pos=(0, 120), caption="RETRY", caption_size=110,
                    on_press=[call("stage", "StageController", "Restart")], oid="btnReplay", radius=80),
-            button("BtnNextByAds", PURPLE, PURPLE_DARK, (460, 150), pos=(0, -140), caption="SKIP \u25B6",
+            button("BtnNextByAds", PURPLE, PURPLE_DARK, (460, 150), pos=(0, -140), caption="SKIP",
                    caption_size=72, on_press=[call("stage", "StageController", "OnLevelSkip")],
                    oid="btnNextByAds", radius=60),
         ], oid="resultButtons"),
@@ -223,12 +227,12 @@ def result_screen():
 
 def settings_dialog():
     rows = []
-    for i, (key, name, glyph) in enumerate([("Sound", "Sound", "\u266A"), ("Bgm", "Music", "\u266B"),
-                                            ("Haptic", "Vibration", "\u2261")]):
+    for i, (key, name, glyph) in enumerate([("Sound", "Sound", "speaker"), ("Bgm", "Music", "note"),
+                                            ("Haptic", "Vibration", "vibrate")]):
         y = 170 - i * 190
         rows.append(obj("Row" + key, [rect(size=(760, 160), pos=(0, y)), image("#F1ECFF", 50)], [
             obj("Glyph", [rect(anchor=(0, 0.5), size=(110, 110), pos=(85, 0)), image(PURPLE, 55)],
-                [obj("G", [rect(size=(110, 110)), text(glyph, 70, WHITE, font=ICON_FONT)])]),
+                [obj("G", [rect(size=(70, 70)), icon_image(glyph, WHITE)])]),
             obj("Name", [rect(anchor=(0, 0.5), size=(360, 120), pos=(340, 0)),
                          text(name, 66, INK, align=3)]),
             obj("Switch", [rect(anchor=(1, 0.5), size=(200, 100), pos=(-130, 0)), image(GREEN, 50, raycast=True),
@@ -250,8 +254,8 @@ def rate_dialog():
                                               image("#FFFFFF01", raycast=True),
                                               {"type": "UIButton",
                                                "onPress": [call("rateUs", "UIRateUs", "OnStarChosen", int=i + 1)]}], [
-            obj("Empty", [rect(size=(140, 140)), text("\u2605", 120, "#D9D2EA", font=ICON_FONT)]),
-            obj("Full", [rect(size=(140, 140)), text("\u2605", 120, YELLOW, font=ICON_FONT)],
+            obj("Empty", [rect(size=(130, 130)), icon_image("star", "#DDD6EE")]),
+            obj("Full", [rect(size=(130, 130)), icon_image("star", YELLOW)],
                 oid="star%d" % (i + 1), active=False),
         ]))
         shown.append("#star%d" % (i + 1))
@@ -293,7 +297,6 @@ def game_scene():
             obj("Top", [rect(anchor=(0.5, 1), anchor_max=(0.5, 1), size=(1080, 60), pos=(0, -30)), image(RED)]),
             obj("Bottom", [rect(anchor=(0.5, 0), size=(1080, 60), pos=(0, 30)), image(RED)]),
         ], oid="bloodAlert", active=False),
-        obj("CoinBar", [stretch()], [c for c in [home_screen_coin_pill()]]),
         settings_dialog(), rate_dialog(), confirm_exit(),
     ]
     if shop:
@@ -325,17 +328,19 @@ def game_scene():
                           {"type": "TransformFollow", "Stickiness": 0.5}], [
             obj("Main Camera", [{"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.1, "farClipPlane": 200},
                                 {"type": "AudioListener"}], oid="mainCamera", tag="MainCamera"),
-        ], oid="rig", position=[0, 2.7, -6.8], rotation=[12, 0, 0]),
-        obj("Sun", [{"type": "Light", "lightType": 0, "color": "#FFF1DC", "intensity": 1.05}], rotation=[48, -35, 0]),
+        ], oid="rig", position=[0, 2.3, -7.5], rotation=[9, 0, 0]),
+        obj("Sun", [{"type": "Light", "lightType": 0, "color": "#FFF4E4", "intensity": 1.3}], rotation=[42, -30, 0]),
         obj("RenderSettings", [{"type": "RenderSettings", "ambientSkyColor": "#D8E6FF",
                                 "ambientEquatorColor": "#F6D9EA", "ambientGroundColor": "#8C7FB0"}]),
-        obj("Floor", [{"type": "MeshRenderer", "mesh": "builtin:plane", "color": "#9FE3C9"}],
+        obj("Floor", [{"type": "MeshRenderer", "mesh": "builtin:plane", "color": "#D2FFE8"}],
             position=[0, -0.02, 0], scale=[12, 1, 12]),
+        obj("Backdrop", [{"type": "MeshRenderer", "mesh": "builtin:cube", "color": "#C7B8FF"}],
+            position=[0, 12, 16], scale=[80, 26, 1]),
         obj("HomeStage", [], [
             obj("Podium", [{"type": "MeshRenderer", "mesh": "builtin:cylinder", "color": "#FF8FC0"}],
-                position=[0, 0.12, 0], scale=[2.8, 0.24, 2.8]),
+                position=[0, 0.12, 0], scale=[2.4, 0.24, 2.4]),
             obj("PodiumTop", [{"type": "MeshRenderer", "mesh": "builtin:cylinder", "color": "#FFFFFF"}],
-                position=[0, 0.26, 0], scale=[2.3, 0.06, 2.3]),
+                position=[0, 0.26, 0], scale=[2.0, 0.06, 2.0]),
         ] + balloons(), oid="baseGround"),
         obj("Avatar", [{"type": "CharacterLiveAssetController",
                         "bodyTemplates": ["Bodies/CameraMan", "Bodies/CameraMan1", "Bodies/CameraMan2",
@@ -344,7 +349,7 @@ def game_scene():
                         "headsetTemplates": ["", "Bodies/Headsets/Bunny", "Bodies/Headsets/Crown",
                                              "Bodies/Headsets/Headphones", "Bodies/Headsets/Propeller"],
                         "idleState": "idle00"}],
-            oid="avatar", position=[0, 0.29, 0], rotation=[0, 200, 0]),
+            oid="avatar", position=[0, 0.29, 0], rotation=[0, 168, 0]),
         obj("Canvas", [rect(), {"type": "Canvas", "sortOrder": 0},
                        {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1}],
             canvas_children, oid="canvas"),
@@ -359,9 +364,8 @@ def game_scene():
 def home_screen_coin_pill():
     # The coin balance stays in view on every screen.
     return obj("CoinPill", [rect(anchor=(1, 1), size=(330, 110), pos=(-200, -110)), image("#00000055", 55)], [
-        obj("CoinIcon", [rect(anchor=(0, 0.5), size=(96, 96), pos=(55, 0)), image(YELLOW, 48)],
-            [obj("Rim", [rect(size=(64, 64)), image(YELLOW_DARK, 32)],
-                 [label("Mark", "$", 48, WHITE, box=(64, 64))])]),
+        obj("CoinIcon", [rect(anchor=(0, 0.5), size=(96, 96), pos=(55, 0)), image(YELLOW_DARK, 48)],
+            [obj("Face", [rect(size=(88, 88), pos=(0, 4)), icon_image("coin", YELLOW)])]),
         label("Coins", "0", 64, WHITE, box=(200, 110), pos=(40, 0), oid="txtCoin", outline="#00000066",
               outline_width=3),
     ])
@@ -369,9 +373,9 @@ def home_screen_coin_pill():
 
 def balloons():
     out = []
-    for i, (x, y, z, color) in enumerate([(-2.3, 2.9, 2.2, "#FF5FA2"), (-1.7, 3.4, 3.0, "#FFC83D"),
-                                          (2.1, 3.1, 2.4, "#4DA8FF"), (2.7, 2.6, 1.6, "#8E6CFF"),
-                                          (1.5, 3.7, 3.4, "#4CD964")]):
+    for i, (x, y, z, color) in enumerate([(-2.2, 2.3, 3.2, "#FF5FA2"), (-1.5, 2.8, 4.2, "#FFC83D"),
+                                          (2.0, 2.5, 3.4, "#4DA8FF"), (2.6, 2.0, 2.6, "#8E6CFF"),
+                                          (1.3, 3.0, 4.6, "#4CD964")]):
         out.append(obj("Balloon%d" % i, [{"type": "MeshRenderer", "mesh": "builtin:sphere", "color": color}],
                        position=[x, y, z], scale=[0.62, 0.75, 0.62]))
         out.append(obj("String%d" % i, [{"type": "MeshRenderer", "mesh": "builtin:cylinder", "color": "#FFFFFF"}],
