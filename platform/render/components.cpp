@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/object/game_object.h"
+#include "platform/physics/physics.h"
 
 namespace engine {
 
@@ -169,13 +170,26 @@ void BlobShadow::OnDisable() { Delist(this); }
 const std::vector<BlobShadow*>& BlobShadow::All() { return ListOf<BlobShadow>(); }
 void BlobShadow::SetGroundProbe(GroundProbe probe) { Probe() = std::move(probe); }
 
+namespace {
+// The first collider under the object that is not part of it (its own capsule, its limbs).
+bool PhysicsGround(const Transform* owner, const Vector3& from, float& groundY) {
+  if (!PhysicsWorld::Current()) return false;
+  RaycastHit hits[8];
+  const int n = Physics::RaycastAll(from + Vector3(0, 0.05f, 0), vec3::down, hits, 200.0f);
+  for (int i = 0; i < n; ++i) {
+    if (hits[i].transform && hits[i].transform->IsChildOf(owner)) continue;
+    groundY = hits[i].point.y;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool BlobShadow::Placement(Vector3& centre, float& diameter, float& alpha) const {
   const Vector3 p = transform()->Position();
   float ground = groundHeight;
-  if (Probe()) {
-    float y = 0;
-    if (Probe()(p, y)) ground = y;
-  }
+  float y = 0;
+  if (Probe() ? Probe()(p, y) : PhysicsGround(transform(), p, y)) ground = y;
   const float height = p.y - ground;
   if (height < -0.05f) return false;  // below the ground: nothing to shade
   const float fade = fadeHeight > 0 ? Clamp01(1 - height / fadeHeight) : 1.0f;

@@ -147,8 +147,9 @@ class BlobShadow final : public Component {
   void OnDisable() override;
   static const std::vector<BlobShadow*>& All();
 
-  // The ground below a point: physics plugs in a downward ray (first hit y). Without a probe, or
-  // when it finds nothing, the shadow lies at groundHeight.
+  // The ground below the object: by default a downward ray into the physics world (the first
+  // collider that is not the object or one of its children, triggers ignored). A probe set here
+  // replaces the ray (tests, tools); when nothing is found the shadow lies at groundHeight.
   using GroundProbe = std::function<bool(const Vector3& from, float& groundY)>;
   static void SetGroundProbe(GroundProbe probe);
   // Where the disc lies now and how dark it is (opacity after the height fade).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/physics/physics.h"
 #include "platform/render/tap_recolor.h"
 #include "tests/platform/render/render_fixture.h"
 
@@ -142,6 +143,29 @@ TEST_F(NullRendererTest, RenderSettingsComeWithTheSceneAndGoWithIt) {
   EXPECT_EQ(RenderSettings::Current().ambientSky, RenderSettings::State{}.ambientSky);
   EXPECT_EQ(RenderSettings::Current().ambientGround, RenderSettings::State{}.ambientGround);
   EXPECT_FALSE(RenderSettings::Current().fog);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(NullRendererTest, BlobShadowFindsTheColliderBelowButNotItsOwn) {
+  auto world = CreatePhysicsWorld();
+  auto* box = GameObject::Create("platform");
+  box->transform()->SetPosition({0, 0.5f, 0});
+  box->AddComponent<BoxCollider>()->SetSize({4, 1, 4});  // top at y = 1
+  auto* hero = GameObject::Create("hero");
+  hero->transform()->SetPosition({0, 1.6f, 0});
+  hero->AddComponent<SphereCollider>();
+  auto* s = hero->AddComponent<BlobShadow>();
+  Vector3 c;
+  float d, a;
+  ASSERT_TRUE(s->Placement(c, d, a));
+  EXPECT_NEAR(c.y, 1.01f, 1e-3) << "on the platform's top, not on the hero's own collider";
+  hero->transform()->SetPosition({10, 1.6f, 0});  // off the platform: nothing below
+  ASSERT_TRUE(s->Placement(c, d, a));
+  EXPECT_NEAR(c.y, s->groundHeight + 0.01f, 1e-3);
 }
 
 }  // namespace
