@@ -180,6 +180,8 @@ void UIToggleSpriteSwap::Fields(engine::FieldVisitor& v) {
   v("colorOn", colorOn);
   v("colorOff", colorOff);
   v("isOn", isOn);
+  v("knob", knob);
+  v("knobTravel", knobTravel);
   v("OnValueChange", OnValueChange);
 }
 
@@ -216,6 +218,7 @@ void UIToggleSpriteSwap::SetIsOn(bool on) {
 }
 
 void UIToggleSpriteSwap::ShowState() {
+  if (engine::RectTransform* k = knob.Get()) k->AnchoredPosition.x = isOn ? knobTravel : -knobTravel;
   engine::Image* img = avatar.Get();
   if (!img) return;
   const std::string& sprite = isOn ? spriteOn : spriteOff;

@@ -11,6 +11,7 @@
 //                       "sfxPress": "sounds/pop.wav", "IsOneTimeInteractable": false,
 //                       "draggableRoot": "#scroll", "onPress": [ calls ] }
 //   UIToggleSpriteSwap{ "avatar": "#img", "spriteOn": "...", "spriteOff": "...", "isOn": true,
+//                       "colorOn": [r,g,b,a], "colorOff": ..., "knob": "#rect", "knobTravel": 50,
 //                       "OnValueChange": [ calls, "dynamic": true receives the state ] }
 #pragma once
 
@@ -108,6 +109,9 @@ class UIToggleSpriteSwap final : public UIBaseInteractive {
   engine::Vector4 colorOn{0.30f, 0.82f, 0.45f, 1}, colorOff{0.62f, 0.64f, 0.70f, 1};
   bool isOn = true;
   float pressedY = 0;  // [Units: canvas]
+  // Optional sliding knob: sits knobTravel right of centre when on, left when off.
+  engine::Ref<engine::RectTransform> knob;
+  float knobTravel = 0;  // [Units: canvas]
   engine::PersistentEvent OnValueChange;  // sends the new state
   std::vector<std::function<void(bool)>> ValueListeners;
 

@@ -236,8 +236,9 @@ def settings_dialog():
             obj("Name", [rect(anchor=(0, 0.5), size=(360, 120), pos=(340, 0)),
                          text(name, 66, INK, align=3)]),
             obj("Switch", [rect(anchor=(1, 0.5), size=(200, 100), pos=(-130, 0)), image(GREEN, 50, raycast=True),
-                           {"type": "UIToggleSpriteSwap", "colorOn": GREEN, "colorOff": "#B8B2C8"}], [
-                obj("Knob", [rect(size=(84, 84), pos=(0, 0)), image(WHITE, 42)]),
+                           {"type": "UIToggleSpriteSwap", "colorOn": GREEN, "colorOff": "#B8B2C8",
+                            "knob": "#knob" + key, "knobTravel": 50}], [
+                obj("Knob", [rect(size=(84, 84), pos=(50, 0)), image(WHITE, 42)], oid="knob" + key),
             ], oid="tg" + key),
         ]))
     p = panel("Settings", "SETTINGS", (900, 860), rows, "settings", "settings", "UISettings", "Hide")
