@@ -128,4 +128,29 @@ TEST_F(GlFrameTest, DisabledRenderersAndInstanceColoursShowInTheFrame) {
   ExpectColor(At(px, w, w * 3 / 4, h / 2), {0, 0, 0, 1}, "disabled: background");
 }
 
+TEST_F(GlFrameTest, TheSkyGradientRunsFromTheLevelsTopColourDownToItsHorizon) {
+  Camera* cam = Camera::main();
+  cam->clearFlags = CameraClear::Sky;
+  cam->orthographic = false;
+  cam->fieldOfView = 90;  // straight ahead: the horizon across the middle of the frame
+  auto sky = std::make_shared<Material>();
+  sky->shader = ShaderKind::Sky;
+  sky->SetColor("_TopColor", {0, 0, 1, 1});
+  sky->SetColor("_HorizonColor", {1, 1, 1, 1});
+  sky->SetColor("_BottomColor", {0, 1, 0, 1});
+  RenderSettings::SetSkybox(sky);
+  Quad({0.4f, 0, 1}, {0.2f, 0.2f}, {1, 0, 0, 1});  // right of centre: drawn over the sky
+  int w = 0, h = 0;
+  auto px = Capture(w, h);
+  RenderSettings::SetSkybox(nullptr);
+  const Color top = At(px, w, 2, 0), middle = At(px, w, 2, h / 2), bottom = At(px, w, 2, h - 1);
+  EXPECT_GT(top.z, 0.8f);
+  EXPECT_LT(top.x, 0.6f) << "the top row is near the top colour";
+  EXPECT_GT(middle.x, 0.9f) << "the horizon is white";
+  EXPECT_GT(bottom.y, 0.8f);
+  EXPECT_LT(bottom.x, 0.6f) << "below the horizon the bottom colour";
+  const Vector3 q = cam->WorldToScreenPoint({0.4f, 0, 1});
+  ExpectColor(At(px, w, static_cast<int>(q.x), static_cast<int>(q.y)), {1, 0, 0, 1}, "objects stay in front of the sky");
+}
+
 }  // namespace

@@ -121,4 +121,18 @@ TEST_F(WindowEventsTest, FocusPausesEscapeGoesBackAndCloseQuits) {
   EXPECT_TRUE(engine_->QuitRequested());
 }
 
+TEST_F(WindowEventsTest, AResizeUpdatesTheScreenSize) {
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(w, nullptr);
+  SDL_SetWindowSize(w, 300, 500);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  Push(e);
+  Step();
+  EXPECT_EQ(window_->DrawableWidth(), Screen::Width());
+  EXPECT_EQ(Screen::Height() * 300, Screen::Width() * 500) << "the new 3:5 shape";
+  EXPECT_GE(Screen::Width(), 300);
+}
+
 }  // namespace
