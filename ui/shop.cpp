@@ -100,14 +100,6 @@ void ShopItem::Awake() {
   if (engine::Button* b = btnWatchAds.Get()) b->AddListener([self] { if (self) self->WatchAds(); });
   if (engine::Button* b = btnUse.Get()) b->AddListener([self] { if (self) self->OnUse(); });
   if (engine::Button* b = GetComponent<engine::Button>()) b->AddListener([self] { if (self) self->OnSelect(); });
-  if (auto* rt = btnPurchase ? btnPurchase->GetComponent<engine::RectTransform>() : nullptr) {
-    buySize_ = rt->SizeDelta;
-    buyPos_ = rt->AnchoredPosition;
-  }
-  if (auto* rt = btnWatchAds ? btnWatchAds->GetComponent<engine::RectTransform>() : nullptr) {
-    videoSize_ = rt->SizeDelta;
-    videoPos_ = rt->AnchoredPosition;
-  }
 }
 
 void ShopItem::ArrangeButtons(bool both) {
@@ -115,6 +107,13 @@ void ShopItem::ArrangeButtons(bool both) {
   auto* buy = btnPurchase ? btnPurchase->GetComponent<engine::RectTransform>() : nullptr;
   auto* video = btnWatchAds ? btnWatchAds->GetComponent<engine::RectTransform>() : nullptr;
   if (!buy || !video) return;
+  if (!restKept_) {  // the layout the template gave them, taken before the first change
+    restKept_ = true;
+    buySize_ = buy->SizeDelta;
+    buyPos_ = buy->AnchoredPosition;
+    videoSize_ = video->SizeDelta;
+    videoPos_ = video->AnchoredPosition;
+  }
   if (!both) {
     buy->SizeDelta = buySize_;
     buy->AnchoredPosition = buyPos_;
@@ -302,6 +301,7 @@ void Shop::Methods(engine::MethodTable<Shop>& m) {
   m.Add("OnTabSelect", &Shop::OnTabSelect);
   m.Add("Refresh", &Shop::Refresh);
   m.Add("CollectCoin", &Shop::CollectCoin);
+  m.Add("ShowStartingOffer", &Shop::ShowStartingOffer);
 }
 
 Shop* Shop::Find() { return engine::GameObject::FindObjectOfType<Shop>(true); }
@@ -502,6 +502,11 @@ void Shop::Refresh() {
 }
 
 void Shop::OnNotEnoughCoin() { engine::LogError("Not enough coin"); }
+
+void Shop::ShowStartingOffer() {
+  if (SkinOptions* offer = gameObject()->GetComponentInChildren<SkinOptions>(true)) offer->SetUpAndShow();
+  else engine::LogWarning("shop '{}': no starting-skin offer under it", name());
+}
 
 // ------------------------------------------------------------------------------------------
 // SkinOptions

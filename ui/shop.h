@@ -62,6 +62,7 @@ class ShopItem final : public engine::Component {
   void ArrangeButtons(bool both);
   engine::Ref<Shop> shop_;
   engine::Vector2 buySize_{0}, buyPos_{0}, videoSize_{0}, videoPos_{0};
+  bool restKept_ = false;
   int id_ = -1;
 };
 
@@ -107,6 +108,8 @@ class Shop final : public engine::Component {
   void OnNewAsset();
   void Refresh();
   void OnNotEnoughCoin();
+  // Opens the starting-skin offer placed with the shop (the home screen's way to reach it).
+  void ShowStartingOffer();
 
  private:
   engine::Routine CoReposition();

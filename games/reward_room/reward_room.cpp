@@ -126,6 +126,8 @@ void RewardRoom::Fields(engine::FieldVisitor& v) {
   v("sfxCash", sfxCash);
 }
 
+void RewardRoom::Methods(engine::MethodTable<RewardRoom>& m) { m.Add("ShowEarning", &RewardRoom::ShowEarning); }
+
 void RewardRoom::SetUp(int earn, int earnX) {
   if (!gameObject()->ActiveInHierarchy()) gameObject()->SetActive(true);
   if (UIRewardRoom* panel = ui.Get()) panel->SetUp(earn, earnX);

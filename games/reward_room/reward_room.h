@@ -57,7 +57,10 @@ class RewardRoom final : public core::RewardRoomLink {
   engine::AssetRef<engine::AudioClip> sfxCash;  // played once as the burst starts
 
   void Fields(engine::FieldVisitor& v) override;
+  static void Methods(engine::MethodTable<RewardRoom>& m);
   void SetUp(int earn, int earnX) override;
+  // SetUp with the usual five-fold video offer, for buttons and previews bound in data.
+  void ShowEarning(int earn) { SetUp(earn, earn * 5); }
   // Banknotes made by the last burst.
   int CashCount() const { return cashCount_; }
 

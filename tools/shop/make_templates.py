@@ -216,7 +216,7 @@ def shop():
          'scrolls': ['#skinGridScroll', '#hatGridScroll'], 'tabCanvasGroups': ['#tab0', '#tab1'],
          'tabContents': ['#page0', '#page1'], 'manequine': '#manequine', 'eConfetti': '#confetti',
          'txtCoin': '#shopCoin', 'sfxNewAsset': 'sounds/confetti.wav', 'rows': 2, 'tileSize': [300, 390],
-         'spacing': [26, 26], 'manequineViewport': [0.5, 0.44, 5.2], 'manequineSpin': 35}]
+         'spacing': [26, 26], 'manequineViewport': [0.5, 0.41, 7.5], 'manequineSpin': 25}]
     panel_components = [{'type': 'CanvasGroup', 'alpha': 0, 'id': 'shopGroup'}]
     tab = lambda i, s: pill('Tab%d' % i, rect((0.5, 1), pivot=(0.5, 1), size=(440, 120), pos=(-235 + 470 * i, -40)),
                             PURPLE, [call('#shop', 'Shop', 'OnTabSelect', i)], oid='tab%d' % i,
