@@ -46,10 +46,16 @@ const std::filesystem::path& Assets::Root() {
       std::error_code ec;
       const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
       // Installed layout: <prefix>/bin/survival-party beside <prefix>/assets.
-      if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "assets"))
+      if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "assets" / "scenes")) {
         g_assetsRoot = exe.parent_path().parent_path() / "assets";
-      else
+#ifdef SP_DEFAULT_ASSETS
+      } else if (std::filesystem::exists(std::filesystem::path(SP_DEFAULT_ASSETS) / "scenes")) {
+        // A build tree's binary finds the sources' assets from any working directory.
+        g_assetsRoot = SP_DEFAULT_ASSETS;
+#endif
+      } else {
         g_assetsRoot = "assets";
+      }
     }
   }
   return g_assetsRoot;
@@ -101,6 +107,7 @@ struct PendingLoad {
   std::future<std::shared_ptr<Json>> parsed;
   std::shared_ptr<Json> ready;
   bool hasData = false;
+  bool deterministic = false;
 };
 
 struct SceneState {
@@ -162,7 +169,11 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
   s.pending->op = std::make_shared<AsyncOperation>();
   auto op = s.pending->op;
   const std::string path = "scenes/" + name + ".json";
-  s.pending->parsed = std::async(std::launch::async, [path, op] {
+  // On the deterministic clock the file is read at the first end of frame instead: a headless
+  // run with one seed must switch scenes on the same frame every time.
+  const bool deterministic = Engine::Exists() && Engine::Get().Config().deterministicClock;
+  s.pending->deterministic = deterministic;
+  s.pending->parsed = std::async(deterministic ? std::launch::deferred : std::launch::async, [path, op] {
     auto j = ReadJsonFile(path);
     op->progress_ = 0.9f;
     return j;
@@ -192,7 +203,7 @@ void SceneManager::ProcessPendingLoads() {
   PendingLoad& p = *s.pending;
   if (p.op) {
     if (!p.hasData) {
-      if (p.parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+      if (!p.deterministic && p.parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
       p.ready = p.parsed.get();
       p.hasData = true;
     }

@@ -4,7 +4,8 @@
 // replaces the active one at the end of the frame: the old scene's objects run OnDisable and
 // OnDestroy (and their routines, timed calls and tweens end) before the new scene's objects run
 // Awake and OnEnable. Objects passed to DontDestroyOnLoad live in the persistent scene and
-// survive. An asynchronous load reads and parses the file on a worker thread and, when
+// survive. An asynchronous load reads and parses the file on a worker thread (on the
+// deterministic clock: at the first end of frame, so headless runs repeat) and, when
 // `allowSceneActivation` is false, holds at progress 0.9 until it is set.
 //
 // Templates are object trees loaded from assets/resources/<path>.json (for example

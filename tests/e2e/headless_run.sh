@@ -13,7 +13,9 @@ import json, sys
 state = json.loads(sys.argv[1])
 assert state["frames"] == 300, state
 assert abs(state["time"] - 5.0) < 1e-3, state
-assert state["scene"] == "Splash", state
+# A first launch opens the game behind the splash as soon as it is loaded: the home screen.
+assert state["scene"] == "Game", state
+assert state["screen"] == "Home", state
 assert state["GlobalController"]["Holiday"] == -1, state
 PY
 test -s "$data/prefs.sqlite3" || { echo "no settings database written"; exit 1; }
