@@ -72,35 +72,55 @@ TEST_F(ScenesTest, AFirstLaunchOpensTheHomeScreenOnSeasonOneLevelOne) {
   for (const auto& line : logged_) ADD_FAILURE() << "logged: " << line;
 }
 
-TEST_F(ScenesTest, PlayThenARightHalfTapWinsTheTestLevel) {
+// From the play button through the real event system, tap to start, then the deciding tap.
+struct TapCase {
+  float x;  // [Units: px] of the 1080-wide screen
+  bool win;
+};
+class DecidingTapTest : public ScenesTest, public testing::WithParamInterface<TapCase> {};
+
+TEST_P(DecidingTapTest, RightHalfWinsAndLeftHalfLoses) {
+  const TapCase c = GetParam();
   ASSERT_TRUE(LaunchToGame());
   RunSeconds(0.5f);
   ui::GameUIController* screens = ui::GameUIController::Instance();
   ASSERT_NE(screens, nullptr);
-  // Through the real event system: the play button, then tap to start, then the deciding tap.
   Tap(Px(540, 430 + 110));
   RunSeconds(1.0f);
   ASSERT_EQ(GlobalController::CurrentStage, core::StageScreen::InGame);
   core::LevelController* levels = core::LevelController::Instance();
   ASSERT_NE(levels, nullptr);
   ASSERT_TRUE(levels->Level) << "the level was built behind the curtain";
+  auto* level = dynamic_cast<games::TapLevel*>(levels->Level.Get());
+  ASSERT_NE(level, nullptr);
   EXPECT_TRUE(screens->tapToStart->ActiveSelf());
   Tap(Px(540, 960));
   EXPECT_FALSE(screens->tapToStart->ActiveSelf());
+  EXPECT_TRUE(level->IsWaitingForTap());
   Step(2);
-  Input::Inject(PointerEvent{PointerPhase::Press, 0, {900, 960}});
+  Input::Inject(PointerEvent{PointerPhase::Press, 0, {c.x, 960}});
   Input::Update();
   Step();
-  Input::Inject(PointerEvent{PointerPhase::Release, 0, {900, 960}});
+  Input::Inject(PointerEvent{PointerPhase::Release, 0, {c.x, 960}});
   Input::Update();
   Step();
   core::StageController* stage = core::StageController::Instance();
   ASSERT_NE(stage, nullptr);
   EXPECT_TRUE(stage->IsOver);
-  RunSeconds(1.5f);
-  EXPECT_EQ(GlobalController::CurrentLevelIndex, 2) << "a win moves on";
+  RunSeconds(c.win ? 1.5f : 3.5f);
+  EXPECT_EQ(GlobalController::CurrentLevelIndex, c.win ? 2 : 1);
   EXPECT_TRUE(screens->resultLabel->ActiveSelf());
-  EXPECT_FLOAT_EQ(screens->resultWin->Alpha, 1.0f);
+  EXPECT_FLOAT_EQ((c.win ? screens->resultWin : screens->resultFail)->Alpha, 1.0f);
+  EXPECT_FLOAT_EQ((c.win ? screens->resultFail : screens->resultWin)->Alpha, 0.0f);
+  if (!c.win) {
+    EXPECT_TRUE(screens->btnReplay->ActiveSelf());
+    EXPECT_TRUE(screens->btnNextByAds->ActiveSelf());
+    EXPECT_FALSE(screens->btnNext->ActiveSelf());
+    EXPECT_TRUE(screens->resultButtons->BlocksRaycasts) << "retry and skip take touches";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Halves, DecidingTapTest, testing::Values(TapCase{900, true}, TapCase{180, false}),
+                         [](const testing::TestParamInfo<TapCase>& i) { return i.param.win ? "Right" : "Left"; });
 
 }  // namespace
