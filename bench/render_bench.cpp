@@ -119,11 +119,15 @@ void BM_RenderFrame(benchmark::State& state) {
   Assets::SetRoot(SP_SOURCE_DIR "/assets");
   Engine engine;
   RegisterRenderComponents();
-  WindowConfig wc;
-  wc.vsync = false;
-  wc.resizable = false;
-  std::string error;
-  auto window = OpenWindow(wc, &error);
+  // One window for every run: opening and closing the video system again and again is not what
+  // is measured, and X servers under load do not always take it.
+  static std::string error;
+  static std::unique_ptr<Window> window = [] {
+    WindowConfig wc;
+    wc.vsync = false;
+    wc.resizable = false;
+    return OpenWindow(wc, &error);
+  }();
   if (!window) {
     state.SkipWithError(error.c_str());
     return;

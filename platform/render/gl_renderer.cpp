@@ -401,10 +401,15 @@ class GlRenderer final : public Renderer {
       if (mat.shader == ShaderKind::Sky) continue;
       const auto tex = mat.GetTexture("_MainTex");
       MeshDraw d{mesh, &mat, tex ? tex->GlId() : whiteId_, r->transform()->LocalToWorld(), mat.GetColor("_Color"), 0};
+      d.distance = glm::distance(Vector3(d.model[3]), camPos);
       if (mat.IsTransparent()) {
-        d.distance = glm::distance(Vector3(d.model[3]), camPos);
         transparent_.push_back(d);
       } else {
+        // Opaque batches go nearest first so the depth test spares the pixels behind; the far
+        // edge counts, so a big floor comes after what stands on it.
+        const Vector3 half = (mesh->BoundsMax() - mesh->BoundsMin()) * 0.5f;
+        const float radius = glm::length(Vector3(d.model * Vector4(half, 0)));
+        d.distance += radius;
         opaque_.push_back(d);
       }
     }
@@ -413,8 +418,9 @@ class GlRenderer final : public Renderer {
       if (a.material->shader != b.material->shader) return a.material->shader < b.material->shader;
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.texture != b.texture) return a.texture < b.texture;
-      return a.material < b.material;
+      return a.distance < b.distance;
     });
+    OrderBatchesNearFirst();
     std::sort(transparent_.begin(), transparent_.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
     instances_.clear();
@@ -428,6 +434,32 @@ class GlRenderer final : public Renderer {
       }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, instances_.size() * sizeof(Instance), instances_.data(), GL_STREAM_DRAW);
+  }
+
+  // Reorders the runs of one batch key (see DrawMeshes) by their nearest member.
+  void OrderBatchesNearFirst() {
+    struct Run {
+      size_t first, count;
+      float nearest;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < opaque_.size();) {
+      size_t j = i + 1;
+      while (j < opaque_.size() && SameBatch(opaque_[i], opaque_[j])) ++j;
+      runs.push_back({i, j - i, opaque_[i].distance});  // sorted: the first is the nearest
+      i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+      return a.nearest < b.nearest;
+    });
+    scratch_.clear();
+    scratch_.reserve(opaque_.size());
+    for (const Run& r : runs) scratch_.insert(scratch_.end(), opaque_.begin() + r.first, opaque_.begin() + r.first + r.count);
+    opaque_.swap(scratch_);
+  }
+  static bool SameBatch(const MeshDraw& a, const MeshDraw& b) {
+    return a.mesh == b.mesh && a.texture == b.texture && a.material->shader == b.material->shader &&
+           TexST(*a.material) == TexST(*b.material);
   }
 
   static Vector4 TexST(const Material& m) {
@@ -444,9 +476,7 @@ class GlRenderer final : public Renderer {
       const Vector4 st = TexST(*d.material);
       // Transparent draws stay one by one (their order matters).
       if (!d.material->IsTransparent())
-        while (j < draws.size() && draws[j].mesh == d.mesh && draws[j].texture == d.texture &&
-               draws[j].material->shader == d.material->shader && TexST(*draws[j].material) == st)
-          ++j;
+        while (j < draws.size() && SameBatch(d, draws[j])) ++j;
       const Program* p = d.material->shader == ShaderKind::Unlit ? &unlit_ : &lit_;
       if (p != current) {
         glUseProgram(p->id);
@@ -677,7 +707,7 @@ class GlRenderer final : public Renderer {
   GLuint ubo_ = 0, instanceVbo_ = 0, quadVbo_ = 0, quadVao_ = 0, emptyVao_ = 0;
   GLuint whiteId_ = 0;
   std::shared_ptr<Texture> dot_, blob_;
-  std::vector<MeshDraw> opaque_, transparent_;
+  std::vector<MeshDraw> opaque_, transparent_, scratch_;
   std::vector<Instance> instances_;
   std::vector<QuadVertex> quads_;
   std::vector<Vector3> sides_;
