@@ -41,8 +41,9 @@ struct PointerEvent {
   Vector2 position{};    // [Units: px] top-left origin, y down
 };
 
-// Keys by name: "Escape" (the phone's back button), "Space", "Return", letters "A".."Z",
-// digits "0".."9", arrows "Left" "Right" "Up" "Down".
+// Keys by name: "Escape" (the phone's back button), "Space", "Return", "Backspace", "Tab",
+// "Delete", letters "A".."Z", digits "0".."9" (keypad digits too), arrows "Left" "Right" "Up"
+// "Down".
 enum class KeyPhase { Down, Up };
 struct KeyEvent {
   KeyPhase phase = KeyPhase::Down;

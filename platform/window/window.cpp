@@ -21,7 +21,11 @@ std::string KeyName(SDL_Keycode k) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: return "Escape";
     case SDLK_SPACE: return "Space";
-    case SDLK_RETURN: return "Return";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Return";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_TAB: return "Tab";
+    case SDLK_DELETE: return "Delete";
     case SDLK_LEFT: return "Left";
     case SDLK_RIGHT: return "Right";
     case SDLK_UP: return "Up";
@@ -30,6 +34,8 @@ std::string KeyName(SDL_Keycode k) {
   }
   if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
   if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (k - SDLK_KP_1)));
+  if (k == SDLK_KP_0) return "0";
   return {};
 }
 

@@ -135,4 +135,25 @@ TEST_F(WindowEventsTest, AResizeUpdatesTheScreenSize) {
   EXPECT_GE(Screen::Width(), 300);
 }
 
+TEST_F(WindowEventsTest, KeysArriveByNameAndRepeatsAreDropped) {
+  const std::pair<SDL_Keycode, const char*> keys[] = {
+      {SDLK_BACKSPACE, "Backspace"}, {SDLK_RETURN, "Return"}, {SDLK_KP_ENTER, "Return"}, {SDLK_a, "A"},
+      {SDLK_7, "7"},                 {SDLK_KP_4, "4"},        {SDLK_KP_0, "0"},         {SDLK_SPACE, "Space"}};
+  for (auto [code, name] : keys) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = code;
+    Push(e);
+    e.key.repeat = 1;
+    Push(e);
+    Step();
+    ASSERT_EQ(Input::FrameKeyEvents().size(), 1u) << name;
+    EXPECT_EQ(Input::FrameKeyEvents()[0].key, name);
+    e.type = SDL_KEYUP;
+    e.key.repeat = 0;
+    Push(e);
+    Step();
+  }
+}
+
 }  // namespace
