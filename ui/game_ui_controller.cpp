@@ -99,11 +99,13 @@ void GameUIController::Fields(engine::FieldVisitor& v) {
   v("isActiveUI", isActiveUI);
   v("txtHomeLevel", txtHomeLevel);
   v("txtInGameLevel", txtInGameLevel);
+  v("txtConfirmExit", txtConfirmExit);
 }
 
 void GameUIController::Methods(engine::MethodTable<GameUIController>& m) {
   m.Add("ShowConfirmExit", &GameUIController::ShowConfirmExit);
   m.Add("HideConfirmExit", &GameUIController::HideConfirmExit);
+  m.Add("OnConfirmExit", &GameUIController::OnConfirmExit);
   m.Add("ToggleUI", &GameUIController::ToggleUI);
   m.Add("OnTapToStart", &GameUIController::OnTapToStart);
   m.Add("OpenShop", &GameUIController::OpenShop);
@@ -244,6 +246,8 @@ void GameUIController::ShowConfirmExit() {
     g->ShowInterstitial();
     g->ShowMREC();
   }
+  if (engine::Text* t = txtConfirmExit.Get())
+    t->SetText(GlobalController::CurrentStage == core::StageScreen::Home ? "Quit the game?" : "Leave this level?");
   engine::CanvasGroup* c = canvasConfirmExit.Get();
   if (!c) return;
   c->SetBlocksRaycasts(true);
@@ -257,6 +261,15 @@ void GameUIController::HideConfirmExit() {
     Tweens::Cancel(c->gameObject());
     SetGroup(c, 0, false);
   }
+}
+
+void GameUIController::OnConfirmExit() {
+  HideConfirmExit();
+  if (GlobalController::CurrentStage == core::StageScreen::Home) {
+    engine::Engine::Get().RequestQuit();
+    return;
+  }
+  if (core::StageController* stage = core::StageController::Instance()) stage->GetBackHome();
 }
 
 void GameUIController::ShowRateUs(std::function<void()> onClose, std::function<void()> onRatePositive) {

@@ -58,6 +58,8 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   // The home screen's level line ("Level 3") and the in-game level label.
   engine::Ref<engine::Text> txtHomeLevel;
   engine::Ref<engine::Text> txtInGameLevel;
+  // The exit confirmation's question: quitting from home, leaving from a level.
+  engine::Ref<engine::Text> txtConfirmExit;
 
   // True when the screen is narrower than the 9:16 stage resolution: canvases then match the
   // width so nothing is cut at the sides; wider screens match the height.
@@ -87,6 +89,8 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   void SetBloodAlertActive(bool active);
   void ShowConfirmExit();
   void HideConfirmExit();
+  // The confirmation's yes: from home the app quits, from a level the player goes home.
+  void OnConfirmExit();
   void UpdateCoin(int previous, int value, float duration, std::function<void()> callback);
   void ToggleUI();
   void UpdateShopNoti() {}

@@ -99,6 +99,22 @@ TEST_F(GameUiTest, EscapeOpensTheExitConfirmationAndASecondEscapeClosesIt) {
   EXPECT_FALSE(confirm->BlocksRaycasts);
 }
 
+TEST_F(GameUiTest, TheQuestionFitsTheScreenAndYesQuitsFromHome) {
+  Text* ask = GameObject::Create("Ask")->AddComponent<Text>();
+  screens->txtConfirmExit = ask;
+  GlobalController::CurrentStage = core::StageScreen::InGame;
+  PressEscape();
+  EXPECT_EQ(ask->GetText(), "Leave this level?");
+  PressEscape();
+  GlobalController::CurrentStage = core::StageScreen::Home;
+  PressEscape();
+  EXPECT_EQ(ask->GetText(), "Quit the game?");
+  EXPECT_FALSE(engine_->QuitRequested());
+  screens->OnConfirmExit();
+  EXPECT_TRUE(engine_->QuitRequested());
+  EXPECT_FALSE(confirm->BlocksRaycasts);
+}
+
 TEST_F(GameUiTest, EscapeDoesNothingOnceTheLevelIsOver) {
   GlobalController::StartSceneName = "Splash";
   auto* stage = GameObject::Create("Stage")->AddComponent<core::StageController>();

@@ -270,9 +270,9 @@ def rate_dialog():
 
 def confirm_exit():
     body = [
-        label("Ask", "Leave this level?", 70, INK, box=(800, 140), pos=(0, 80)),
+        label("Ask", "Leave this level?", 70, INK, box=(800, 140), pos=(0, 80), oid="txtConfirmExit"),
         button("Yes", RED, "#C22F3E", (320, 150), pos=(-190, -130), caption="YES", caption_size=80,
-               on_press=[call("stage", "StageController", "GetBackHome")]),
+               on_press=[call("gameUI", "GameUIController", "OnConfirmExit")]),
         button("No", GREEN, GREEN_DARK, (320, 150), pos=(190, -130), caption="NO", caption_size=80,
                on_press=[call("gameUI", "GameUIController", "HideConfirmExit")]),
     ]
@@ -317,7 +317,7 @@ def game_scene():
         "resultLabel": "#resultLabel", "resultButtons": "#resultButtons", "btnNext": "#btnNext",
         "btnNextByAds": "#btnNextByAds", "btnReplay": "#btnReplay", "resultWin": "#resultWin",
         "resultFail": "#resultFail", "txtLevelName": "#txtLevelName", "isActiveUI": True,
-        "txtHomeLevel": "#txtHomeLevel", "txtInGameLevel": "#txtInGameLevel",
+        "txtHomeLevel": "#txtHomeLevel", "txtInGameLevel": "#txtInGameLevel", "txtConfirmExit": "#txtConfirmExit",
     }
     stage = {"type": "StageController", "useSavedLevel": True, "BonusEarning": 0,
              # Three test levels in the cycle until the real mini-games arrive.
