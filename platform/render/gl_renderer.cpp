@@ -127,7 +127,8 @@ class GlRenderer final : public Renderer {
     MakeTextures();
     Log("renderer: OpenGL {} ({})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    return glGetError() == GL_NO_ERROR || true;
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) LogWarning("renderer: GL error 0x{:x} while setting up", e);
+    return true;
   }
 
   ~GlRenderer() override {
@@ -162,7 +163,7 @@ class GlRenderer final : public Renderer {
 
     std::vector<Camera*> cams = Camera::AllCameras();
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* cam : cams) DrawCamera(*cam, width, height);
+    for (Camera* cam : cams) DrawCamera(*cam, height);
     stats_.cameras = static_cast<int>(cams.size());
   }
 
@@ -363,14 +364,13 @@ class GlRenderer final : public Renderer {
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo_);
   }
 
-  void DrawSky(const Camera& cam, const Matrix4& viewProj) {
+  void DrawSky(const Matrix4& viewProj) {
     Color top(0.36f, 0.62f, 0.95f, 1), horizon(0.85f, 0.92f, 1.0f, 1), bottom(0.55f, 0.6f, 0.68f, 1);
     if (const auto& sky = RenderSettings::Current().skybox) {
       if (sky->HasColor("_TopColor")) top = sky->GetColor("_TopColor");
       if (sky->HasColor("_HorizonColor")) horizon = sky->GetColor("_HorizonColor");
       if (sky->HasColor("_BottomColor")) bottom = sky->GetColor("_BottomColor");
     }
-    (void)cam;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -635,11 +635,10 @@ class GlRenderer final : public Renderer {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
-  void DrawCamera(const Camera& cam, int width, int height) {
+  void DrawCamera(const Camera& cam, int height) {
     const Vector4 r = cam.PixelRect();
     const int vx = static_cast<int>(r.x), vw = static_cast<int>(r.z), vh = static_cast<int>(r.w);
     const int vy = height - static_cast<int>(r.y) - vh;
-    (void)width;
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -676,7 +675,7 @@ class GlRenderer final : public Renderer {
     glDisable(GL_BLEND);
     DrawMeshes(opaque_, 0);
     // Sky behind the opaque objects: only the pixels they left uncovered get shaded.
-    if (cam.clearFlags == CameraClear::Sky) DrawSky(cam, viewProj);
+    if (cam.clearFlags == CameraClear::Sky) DrawSky(viewProj);
 
     BuildQuads(cam, camPos);
     // Shadows are the first quads; draw them before transparent meshes so glass shows them.
@@ -694,13 +693,10 @@ class GlRenderer final : public Renderer {
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
     DrawMeshes(transparent_, opaque_.size());
-    DrawQuadsKeepBuffer(viewProj);
+    DrawQuads(viewProj);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
   }
-
-  // The quad buffer was already uploaded by the shadow pass when there were shadows.
-  void DrawQuadsKeepBuffer(const Matrix4& viewProj) { DrawQuads(viewProj); }
 
   bool es_ = false;
   Program lit_, unlit_, sky_, quad_;
