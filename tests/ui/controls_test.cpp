@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/sound_controller.h"
 #include "tests/ui/screens_fixture.h"
 #include "ui/controls.h"
 
@@ -81,6 +82,35 @@ TEST_F(ControlsTest, DragDistanceDecidesPressAndEarlySpringBack) {
     EXPECT_EQ(presses, c.presses);
     EXPECT_EQ(ups, 1) << "one release per touch";
     EXPECT_NEAR(image->transform()->LocalPosition().y, 20, 1e-3);
+  }
+}
+
+// The press sound: the button's own clip, else the sound controller's button click, and none
+// for a silent button.
+TEST_F(ControlsTest, FingerDownPlaysTheButtonsOwnClipOrTheSharedClick) {
+  auto click = AudioClip::FromSamples("click", 1, 22050, std::vector<int16_t>(22050, 900));
+  auto pop = AudioClip::FromSamples("pop", 1, 22050, std::vector<int16_t>(22050, 400));
+  GameObject* soundGo = GameObject::Create("Sound");
+  auto* channel = GameObject::Create("efxSource1", soundGo->transform())->AddComponent<AudioSource>();
+  auto* sound = soundGo->AddComponent<core::SoundController>();
+  sound->efxSource1 = channel;
+  sound->SfxButton.asset = click;
+  struct Case {
+    bool soundOn;
+    std::shared_ptr<AudioClip> own;
+    std::shared_ptr<AudioClip> heard;
+  };
+  const Case cases[] = {{true, nullptr, click}, {true, pop, pop}, {false, pop, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.own ? c.own->Name() : "shared");
+    channel->Stop();
+    channel->SetClip(std::shared_ptr<AudioClip>());
+    button->soundOn = c.soundOn;
+    button->sfxPress.asset = c.own;
+    Press(Centre());
+    EXPECT_EQ(channel->Clip().asset, c.heard);
+    EXPECT_EQ(channel->IsPlaying(), c.heard != nullptr);
+    Release(Centre());
   }
 }
 

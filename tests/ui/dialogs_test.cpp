@@ -234,3 +234,51 @@ TEST_F(RateUsTest, HighAndLowRatingsCloseOnTheirOwnPathsAndTheDialogNeverReturns
 }
 
 }  // namespace
+
+namespace {
+
+// ---- pop-up ----
+
+TEST_F(ScreensTest, APopUpGrowsInWhileItsButtonRestsAndHandsBackOnHide) {
+  GameObject* c = MakeCanvas();
+  GameObject* opener = MakeElement("Open", c, {540, 200}, {300, 150});
+  auto* openButton = opener->AddComponent<ui::UIButton>();
+  GameObject* bgGo = MakeElement("Dim", c, {540, 960}, {1080, 1920});
+  GameObject* contentGo = MakeElement("Content", c, {540, 960}, {800, 600});
+  auto* content = contentGo->AddComponent<CanvasGroup>();
+  ui::SetGroup(content, 0, false);
+  auto* popup = c->AddComponent<ui::PopUp>();
+  popup->bg = bgGo->GetComponent<Image>();
+  popup->content = content;
+  popup->callButton = openButton;
+  int shown = 0;
+  popup->onShown.listeners.push_back([&] { ++shown; });
+  int yes = 0;
+  popup->SetCallback([&] { ++yes; });
+  Step();
+
+  Time::SetTimeScale(0);  // dialogs open over a paused game
+  popup->Show();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(openButton->Enabled());
+  EXPECT_NEAR(popup->bg->Color.w, 0.8f, 1e-5);
+  EXPECT_NEAR(contentGo->transform()->LocalScale().x, 1 / 1.1f, 1e-4);
+  EXPECT_TRUE(content->BlocksRaycasts);
+  RunSeconds(0.15f);
+  EXPECT_FLOAT_EQ(content->Alpha, 1.0f);
+  EXPECT_NEAR(contentGo->transform()->LocalScale().x, 1.0f, 1e-4);
+
+  popup->OnCallback();
+  popup->OnCallback();
+  EXPECT_EQ(yes, 1) << "the callback runs once";
+
+  popup->Hide();
+  EXPECT_FALSE(content->BlocksRaycasts);
+  EXPECT_FLOAT_EQ(popup->bg->Color.w, 0.0f);
+  RunSeconds(0.15f);
+  EXPECT_FLOAT_EQ(content->Alpha, 0.0f);
+  EXPECT_FALSE(bgGo->ActiveSelf());
+  EXPECT_TRUE(openButton->Enabled()) << "the opening button works again";
+}
+
+}  // namespace
