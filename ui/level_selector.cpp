@@ -1,5 +1,6 @@
 #include "ui/level_selector.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/data_controller.h"
@@ -99,7 +100,8 @@ void LevelItem::Methods(engine::MethodTable<LevelItem>& m) {
 void LevelItem::SetUp(int id) {
   Level = id;
   const core::DataController* data = core::DataController::Instance();
-  const bool reached = data && data->Data.LevelIndex >= id;
+  // A fresh record's level 0 reads as level 1.
+  const bool reached = data && std::max(1, data->Data.LevelIndex) >= id;
   auto show = [](engine::GameObject* go, bool on) {
     if (go && go->ActiveSelf() != on) go->SetActive(on);
   };

@@ -559,8 +559,16 @@ void SkinOptions::OnOptionSelected(int index) {
   if (index < 0 || index >= static_cast<int>(skinIDs.size())) return;
   if (engine::RectTransform* s = selected.Get()) {
     if (index < static_cast<int>(options.size()) && options[index]) {
-      s->transform()->SetParent(options[index]->transform(), false);
-      s->AnchoredPosition = {0, 0};
+      engine::RectTransform* option = options[index].Get();
+      // A marker beside the options moves behind the chosen one; elsewhere it goes onto it.
+      if (s->transform()->Parent() == option->transform()->Parent()) {
+        s->AnchorMin = option->AnchorMin;
+        s->AnchorMax = option->AnchorMax;
+        s->AnchoredPosition = option->AnchoredPosition;
+      } else {
+        s->transform()->SetParent(option->transform(), false);
+        s->AnchoredPosition = {0, 0};
+      }
     }
     SetShown(s->gameObject(), true);
   }

@@ -166,6 +166,13 @@ TEST_F(ShippedRoomTest, ABurstOfFallingBanknotesThenThePanel) {
   }
   EXPECT_GT(fell, Notes() / 2) << "the banknotes fall out of the chute";
   EXPECT_TRUE(room->ui->canvas->Interactable) << "the panel follows the burst";
+  // They land and stay in the room: on the floor, not through it.
+  RunSeconds(4);
+  const float floorY = room->transform()->Position().y;
+  for (Transform* note : room->moneyOut->Children()) {
+    EXPECT_GT(note->Position().y, floorY - 0.05f);
+    EXPECT_LT(note->Position().y, floorY + 1.5f);
+  }
 }
 
 TEST_F(ShippedRoomTest, WithTheLevelLimitThereIsNoBurstAndThePanelComesAfterOneSecond) {

@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from make_templates import ROOT, call, canvas_root, label, node, pill, rect, stretch  # noqa: E402
+from make_templates import ROOT, call, label, node, pill, rect, stretch  # noqa: E402
 
 BUTTONS = [('Shop', '#shop', 'Shop', 'Show', None), ('Offer', '#shop', 'Shop', 'ShowStartingOffer', None),
            ('Levels', '#levels', 'LevelSelector', 'Show', None), ('Reward', '#room', 'RewardRoom', 'ShowEarning', 120)]
@@ -18,7 +18,9 @@ def main():
     for i, (name, target, comp, method, arg) in enumerate(BUTTONS):
         # y from the bottom: 150, 300, 450, 600 (reference pixels from the top: 1770, 1620, ...)
         buttons.append(pill('Open' + name, rect((0.5, 0), size=(420, 110), pos=(0, 150 + 150 * i)), '#7B5CFF',
-                            [call(target, comp, method, arg)],
+                            # the preview's own buttons step aside once something opened
+                            [call(target, comp, method, arg), call('#buttons', 'CanvasGroup', 'SetAlpha', 0.0),
+                             call('#buttons', 'CanvasGroup', 'SetBlocksRaycasts', False)],
                             children=[label('T', name.upper(), 48, stretch())]))
     scene = {'objects': [
         node('Root', children=[
@@ -33,7 +35,7 @@ def main():
         node('Ground', {'type': 'MeshRenderer', 'mesh': 'builtin:plane', 'color': '#9BDDC0'}, scale=[4, 1, 4]),
         node('Stage', {'type': 'RectTransform'}, {'type': 'Canvas', 'sortOrder': 0},
              {'type': 'CanvasScaler', 'referenceResolution': [1080, 1920], 'matchWidthOrHeight': 0.5},
-             children=buttons + [
+             children=[node('Buttons', stretch(), {'type': 'CanvasGroup'}, oid='buttons', children=buttons)] + [
                  node('Shop', template='UI/Shop', oid='shop'),
                  node('Levels', template='UI/LevelSelector', oid='levels')]),
         node('Room', template='Rooms/RewardRoom', oid='room', active=False),

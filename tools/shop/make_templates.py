@@ -58,8 +58,12 @@ def call(target, component, method, arg=None, dynamic=False):
     c = {'target': target, 'component': component, 'method': method}
     if dynamic:
         c['dynamic'] = True
+    elif isinstance(arg, bool):
+        c['bool'] = arg
     elif isinstance(arg, int):
         c['int'] = arg
+    elif isinstance(arg, float):
+        c['float'] = arg
     elif isinstance(arg, str):
         c['string'] = arg
     return c
@@ -151,6 +155,8 @@ def catalogue():
     def entries(table, kind, prefix):
         out = []
         for i, (rule, value, total, limit, desc) in enumerate(table):
+            if rule == LEVEL:
+                limit = total  # so the tile tells which level brings it
             e = {'ID': i, 'Type': kind, 'AvatarSpriteLock': TEX + 'lock.png',
                  'AvatarSprite': TEX + '%s_%d.png' % (prefix, i), 'UnlockBy': rule, 'ValueInCoin': value,
                  'LevelLimit': limit, 'UCTotal': total, 'UCDesc': desc}
@@ -166,9 +172,10 @@ def catalogue():
         'ListHeadsetItemData': entries(HEADSETS, 1, 'headset')}))
 
 
-def live_avatar(name, oid, **extra):
+def live_avatar(name, oid, idle='', **extra):
     return node(name, {'type': 'CharacterLiveAssetController', 'bodyTemplates': ['Bodies/' + b for b in BODIES],
-                       'headsetTemplates': HEADSET_MODELS, 'headsetColors': HEADSET_TINTS}, oid=oid, **extra)
+                       'headsetTemplates': HEADSET_MODELS, 'headsetColors': HEADSET_TINTS, 'idleState': idle},
+                oid=oid, **extra)
 
 
 # ---- shop ----------------------------------------------------------------------------------
@@ -265,8 +272,8 @@ def shop():
             node('Back', stretch(), image(PAPER, 60)),
             label('Title', 'CHOOSE YOUR LOOK', 64, rect((0.5, 1), size=(900, 120), pos=(0, -90)), color=INK,
                   shadow=False),
+            node('Marker', rect(size=(296, 386)), image(PURPLE, 44), oid='offerMark', active=False),
             option(0, 'FREE', GREEN), option(1, 'AD', ORANGE), option(2, 'AD', ORANGE),
-            node('Marker', rect(size=(290, 380)), image(PURPLE + '55', 40), oid='offerMark', active=False),
             pill('Select', rect((0.5, 0), size=(520, 130), pos=(0, 120)), GREEN,
                  [call('#offer', 'SkinOptions', 'OnButtonSelect')], children=[label('Text', 'START', 56, stretch())]),
         ])])])
@@ -349,10 +356,10 @@ def mesh(name, kind, pos, scale, color, rot=None):
 
 def banknote():
     write('Props/Banknote.json', node('Banknote', {'type': 'Rigidbody', 'mass': 3, 'drag': 1.2, 'angularDrag': 0.8},
-                                      {'type': 'BoxCollider', 'size': [0.36, 0.02, 0.18]}, children=[
-        mesh('Paper', 'cube', [0, 0, 0], [0.36, 0.02, 0.18], '#4CC26A'),
-        mesh('Band', 'cube', [0, 0, 0], [0.08, 0.024, 0.182], '#D9F5E1'),
-        mesh('Seal', 'cylinder', [0, 0, 0], [0.06, 0.013, 0.06], '#2E8C49')]))
+                                      {'type': 'BoxCollider', 'size': [0.5, 0.025, 0.25]}, children=[
+        mesh('Paper', 'cube', [0, 0, 0], [0.5, 0.025, 0.25], '#4CC26A'),
+        mesh('Band', 'cube', [0, 0, 0], [0.11, 0.03, 0.252], '#D9F5E1'),
+        mesh('Seal', 'cylinder', [0, 0, 0], [0.08, 0.016, 0.08], '#2E8C49')]))
 
 
 def coin_stack(name, x, z, n):
@@ -362,20 +369,23 @@ def coin_stack(name, x, z, n):
 
 def reward_room():
     walls = [
-        cube('Floor', [0, -0.25, 0], [9, 0.5, 9], '#F3C9A8'),
-        cube('Rug', [0, 0.01, 0.6], [4.2, 0.02, 3.2], '#7B5CFF', collider=False),
-        cube('BackWall', [0, 3, 4.5], [9, 6, 0.4], '#A7D8FF'),
-        cube('LeftWall', [-4.5, 3, 0], [0.4, 6, 9], '#8FCBFF'),
-        cube('RightWall', [4.5, 3, 0], [0.4, 6, 9], '#8FCBFF'),
-        cube('Stripe', [0, 1.2, 4.28], [9, 0.3, 0.05], '#FFFFFF', collider=False),
+        cube('Floor', [0, -0.25, 0], [9, 0.5, 9], '#FFB38A'),
+        cube('Rug', [0, 0.01, 0.8], [4.4, 0.02, 3.4], '#7B5CFF', collider=False),
+        cube('RugEdge', [0, 0.005, 0.8], [4.8, 0.02, 3.8], '#FFD23F', collider=False),
+        cube('BackWall', [0, 3, 4.5], [9, 6, 0.4], '#5EC8FF'),
+        cube('LeftWall', [-4.5, 3, 0], [0.4, 6, 9], '#48B0F0'),
+        cube('RightWall', [4.5, 3, 0], [0.4, 6, 9], '#48B0F0'),
+        cube('Stripe', [0, 1.1, 4.28], [9, 0.25, 0.05], '#FFFFFF', collider=False),
+        cube('Skirting', [0, 0.15, 4.28], [9, 0.3, 0.05], '#2E7BD6', collider=False),
     ]
     dromps = [
         node('Treasure', oid='dromp0', children=[
             coin_stack('StackL', -2.6, 2.6, 6), coin_stack('StackL2', -1.9, 3.2, 4),
             coin_stack('StackR', 2.6, 2.8, 7), coin_stack('StackR2', 1.8, 3.3, 3)]),
-        node('Chute', oid='dromp1', position=[0, 5.6, 1.2], children=[
-            mesh('Funnel', 'cylinder', [0, 0.4, 0], [1.4, 0.4, 1.4], '#FFD23F'),
-            mesh('Pipe', 'cylinder', [0, -0.1, 0], [0.7, 0.3, 0.7], '#FF9F1C')]),
+        node('Chute', oid='dromp1', position=[0, 4.7, 1.2], children=[
+            mesh('Funnel', 'cylinder', [0, 0.3, 0], [1.5, 0.35, 1.5], '#FFD23F'),
+            mesh('Rim', 'cylinder', [0, 0.62, 0], [1.7, 0.06, 1.7], '#FF9F1C'),
+            mesh('Pipe', 'cylinder', [0, -0.15, 0], [0.8, 0.25, 0.8], '#FF9F1C')]),
     ]
     no_dromps = [
         node('Closed', oid='nodromp0', position=[0, 4.2, 4.2], children=[
@@ -388,23 +398,26 @@ def reward_room():
             label('Amount', '0', 64, stretch((110, 0, 30, 0)), oid='rrTotal', align=5)]),
         node('First', stretch(), {'type': 'CanvasGroup', 'alpha': 0, 'interactable': False, 'blocksRaycasts': False},
              oid='rrFirst', children=[
-            label('Title', 'LEVEL COMPLETE!', 96, rect((0.5, 1), size=(1000, 160), pos=(0, -300)), outline='#2B2F4A'),
-            node('Card', rect((0.5, 0), size=(880, 420), pos=(0, 560)), image('#FFFFFFEE', 56), children=[
-                label('Head', 'YOUR REWARD', 48, rect((0.5, 1), size=(800, 90), pos=(0, -70)), color=INK, shadow=False),
-                coin_icon(rect(size=(110, 110), pos=(-150, 30))),
-                label('EarnX', '0', 96, rect(size=(400, 130), pos=(70, 30)), color='#FF9F1C', align=3,
-                      outline='#2B2F4A', oid='rrEarnX'),
-                pill('ClaimX', rect((0.5, 0), size=(640, 150), pos=(0, 20)), GREEN,
-                     [call('#rewardRoom', 'UIRewardRoom', 'WatchAdsEarnX')], children=[
-                    node('Icon', rect((0, 0.5), size=(90, 90), pos=(80, 4)), image(sprite='video.png', aspect=True)),
-                    label('Text', 'CLAIM x5', 64, stretch((120, 0, 10, 0)))])])]),
+            label('Title', 'LEVEL COMPLETE!', 104, rect((0.5, 1), size=(1040, 170), pos=(0, -290)), color='#FFD23F',
+                  outline='#2B2F4A'),
+            node('Card', rect((0.5, 0), size=(760, 250), pos=(0, 530)), image('#FFFFFFF0', 56), children=[
+                label('Head', 'YOUR REWARD', 44, rect((0.5, 1), size=(700, 80), pos=(0, -50)), color='#6B7390',
+                      shadow=False),
+                coin_icon(rect(size=(110, 110), pos=(-130, -30))),
+                label('EarnX', '0', 104, rect(size=(400, 130), pos=(90, -30)), color='#FF9F1C', align=3,
+                      outline='#2B2F4A', oid='rrEarnX')]),
+            pill('ClaimX', rect((0.5, 0), size=(700, 170), pos=(0, 300)), GREEN,
+                 [call('#rewardRoom', 'UIRewardRoom', 'WatchAdsEarnX')], children=[
+                node('Icon', rect((0, 0.5), size=(100, 100), pos=(100, 4)), image(sprite='video.png', aspect=True)),
+                label('Text', 'CLAIM x5', 72, stretch((150, 0, 20, 0)))])]),
         node('Second', stretch(), {'type': 'CanvasGroup', 'alpha': 0, 'interactable': False, 'blocksRaycasts': False},
              oid='rrSecond', children=[
-            pill('Claim', rect((0.5, 0), size=(520, 110), pos=(0, 360)), '#1B1F3A88',
+            pill('Claim', rect((0.5, 0), size=(560, 110), pos=(0, 140)), '#1B1F3A88',
                  [call('#rewardRoom', 'UIRewardRoom', 'Next')], children=[
-                label('Text', 'NO, THANKS', 44, stretch((0, 0, 200, 0)), align=5),
-                coin_icon(rect((1, 0.5), size=(56, 56), pos=(-150, 0))),
-                label('Earn', '0', 44, rect((1, 0.5), size=(110, 80), pos=(-60, 0)), align=3, oid='rrEarn')])]),
+                label('Text', 'NO, THANKS', 44, rect((0, 0.5), pivot=(0, 0.5), size=(300, 80), pos=(40, 0)), align=3),
+                coin_icon(rect((1, 0.5), size=(60, 60), pos=(-170, 0))),
+                label('Earn', '0', 48, rect((1, 0.5), pivot=(1, 0.5), size=(130, 80), pos=(-20, 0)), align=3,
+                      oid='rrEarn')])]),
     ])
     room = node('RewardRoom',
                 {'type': 'RewardRoom', 'cashTemplate': '$Props/Banknote', 'noDromps': ['#nodromp0'],
@@ -415,14 +428,13 @@ def reward_room():
                 oid='rewardRoom', active=False, position=[0, -200, 0], children=[
         node('Shell', children=walls),
         *dromps, *no_dromps,
-        node('MoneyOut', oid='moneyOut', position=[0, 5.4, 1.2]),
-        node('Cam', oid='rrCam', position=[0, 3.4, -6.2], rotation=[16, 0, 0]),
+        node('MoneyOut', oid='moneyOut', position=[0, 4.4, 1.2]),
+        # Framed so the chute, the avatar and the pile on the rug all show above the panel.
+        node('Cam', oid='rrCam', position=[0, 3.9, -6.6], rotation=[16, 0, 0]),
         node('Podium', position=[0, 0, 0.8], children=[
             mesh('Top', 'cylinder', [0, 0.15, 0], [1.6, 0.15, 1.6], '#FFFFFF'),
             mesh('Ring', 'cylinder', [0, 0.05, 0], [1.8, 0.05, 1.8], '#FFD23F')]),
-        live_avatar('Avatar', 'rrAvatar', position=[0, 0.3, 0.8], rotation=[0, 180, 0]),
-        node('Light', {'type': 'Light', 'lightType': 1, 'color': '#FFF4E0', 'intensity': 1.2, 'range': 12},
-             position=[0, 5, -1.5]),
+        live_avatar('Avatar', 'rrAvatar', idle='victory00', position=[0, 0.3, 0.8], rotation=[0, 180, 0]),
         ui,
     ])
     write('Rooms/RewardRoom.json', room)

@@ -14,5 +14,6 @@ shot() {  # name, button y (reference px from the top), seconds
 shot shop 1770 2.5
 shot offer 1620 2
 shot levels 1470 2
+shot reward-burst 1320 1.6
 shot reward 1320 4
 shot reward-panel 1320 9
