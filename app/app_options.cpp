@@ -1,6 +1,8 @@
 #include "app/app_options.h"
 
 #include <CLI/CLI.hpp>
+
+#include "platform/window/window.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -63,6 +65,19 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o) {
       ->check(CLI::Range(1, 9999));
   cli.add_option("--level-path", o.levelPath,
                  "folder of the level templates under assets/resources (default StageLevel/; TestLevel/ for tests)");
+  std::string window;
+  cli.add_option("--window", window, "window size in points, portrait (default 540x960)")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            int w, h;
+            return engine::ParseWindowSize(v, w, h) ? std::string()
+                                                    : "expected WIDTHxHEIGHT, each 64..8192 (for example 540x960)";
+          },
+          "WxH"));
+  cli.add_option("--script", o.script,
+                 "play timed input from FILE: lines 'at T tap|press|move|release X Y', 'at T drag X1 Y1 X2 Y2 D', "
+                 "'at T key NAME', 'at T screenshot FILE', 'at T quit' (T in s, X Y in 1080x1920 reference pixels)");
+  cli.add_option("--screenshot", o.screenshot, "write the last frame to FILE (PNG) when the run ends");
   cli.add_flag("--quiet", o.quiet, "only warnings and errors on the terminal (the log file has everything)");
 
   try {
@@ -74,6 +89,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o) {
     std::fprintf(stderr, "survival-party: %s\n\n%s", e.what(), cli.help().c_str());
     return 2;
   }
+  if (!window.empty()) engine::ParseWindowSize(window, o.windowWidth, o.windowHeight);
   o.dataDir = dataDir.empty() ? DefaultDataDirectory() : std::filesystem::path(dataDir);
   o.seed = seed ? *seed
                 : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;

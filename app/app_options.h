@@ -23,6 +23,10 @@ struct AppOptions {
   bool quiet = false;
   std::optional<int> level;          // --level N: the saved level, set before the game scene starts
   std::string levelPath;             // --level-path DIR/: where level templates are read from
+  int windowWidth = 540;             // --window WxH [Units: window points]
+  int windowHeight = 960;
+  std::string script;                // --script FILE: timed input
+  std::string screenshot;            // --screenshot FILE: PNG of the last frame
 };
 
 // Fills `options` from argv. Returns -1 to go on, or the exit status to leave with right away:

@@ -50,14 +50,6 @@ void DumpState() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // ---- presentation flags (--window, --screenshot, --script) come out of argv first ----
-  engine::PresentationOptions presentOptions;
-  if (std::string bad; !engine::Presentation::TakeArguments(argc, argv, presentOptions, &bad)) {
-    std::fprintf(stderr, "survival-party: %s\n", bad.c_str());
-    return 2;
-  }
-  // ---- end of presentation flags ----
-
   app::AppOptions options;
   if (const int code = app::ParseCommandLine(argc, argv, options); code >= 0) return code;
 
@@ -107,7 +99,13 @@ int main(int argc, char** argv) {
 
     // ---- presentation: window, input, renderer, scripted run, screenshots ----
     engine::Presentation presentation;
-    presentOptions.headless = options.headless;
+    const engine::PresentationOptions presentOptions{
+        .headless = options.headless,
+        .width = options.windowWidth,
+        .height = options.windowHeight,
+        .script = options.script,
+        .exitScreenshot = options.screenshot,
+    };
     if (std::string why; !presentation.Start(presentOptions, &why)) {
       std::fprintf(stderr, "survival-party: %s\n", why.c_str());
       if (why.rfind("cannot open a window", 0) == 0)

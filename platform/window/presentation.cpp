@@ -10,54 +10,6 @@
 
 namespace engine {
 
-bool Presentation::TakeArguments(int& argc, char** argv, PresentationOptions& options, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  int out = 1;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::printf(
-          "Window and scripted runs:\n"
-          "  --window WxH        window size in points (default 540x960, portrait)\n"
-          "  --screenshot FILE   write the last frame to FILE (PNG) when the run ends\n"
-          "  --script FILE       play timed input from FILE (lines 'at T tap X Y', 'at T drag X1 Y1 X2 Y2 D',\n"
-          "                      'at T press|move|release X Y', 'at T key NAME', 'at T screenshot FILE',\n"
-          "                      'at T quit'; T in seconds, X Y in 1080x1920 reference pixels)\n\n");
-    }
-    std::string name = arg, value;
-    bool inlineValue = false;
-    if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      inlineValue = true;
-    }
-    if (name != "--window" && name != "--screenshot" && name != "--script") {
-      argv[out++] = argv[i];
-      continue;
-    }
-    if (!inlineValue) {
-      if (i + 1 >= argc) return fail(fmt::format("{} needs a value", name));
-      value = argv[++i];
-    }
-    if (name == "--window") {
-      if (!ParseWindowSize(value, options.width, options.height))
-        return fail(fmt::format("--window {}: expected WIDTHxHEIGHT, each 64..8192 (for example 540x960)", value));
-    } else if (name == "--screenshot") {
-      if (value.empty()) return fail("--screenshot needs a file path");
-      options.exitScreenshot = value;
-    } else {
-      if (value.empty()) return fail("--script needs a file path");
-      options.script = value;
-    }
-  }
-  argc = out;
-  argv[argc] = nullptr;
-  return true;
-}
-
 Presentation::~Presentation() {
   if (added_ && Engine::Exists()) {
     for (EngineModule* m : {static_cast<EngineModule*>(window_.get()), static_cast<EngineModule*>(script_.get()),

@@ -29,10 +29,6 @@ class Presentation {
   Presentation(const Presentation&) = delete;
   Presentation& operator=(const Presentation&) = delete;
 
-  // Takes --window WxH, --screenshot FILE and --script FILE (also as --flag=value) out of argv,
-  // leaving the other arguments for the rest of the command line. False with a one-line reason
-  // for a bad or missing value. With --help, prints these flags' usage first.
-  static bool TakeArguments(int& argc, char** argv, PresentationOptions& options, std::string* error);
 
   // Needs a live Engine. False with a one-line reason when the window cannot open (no display:
   // the reason says so) or the script is malformed; nothing is added to the engine then.

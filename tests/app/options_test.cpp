@@ -32,10 +32,29 @@ TEST(CommandLine, GoodFlagsAreTaken) {
   EXPECT_FLOAT_EQ(o.dt, 0.02f);
 }
 
+TEST(CommandLine, WindowScriptAndScreenshotFlags) {
+  app::AppOptions o;
+  ASSERT_EQ(Parse({"--window", "720x1280", "--script=run.txt", "--screenshot", "out/end.png", "--level", "12",
+                   "--level-path", "TestLevel/"},
+                  o),
+            -1);
+  EXPECT_EQ(o.windowWidth, 720);
+  EXPECT_EQ(o.windowHeight, 1280);
+  EXPECT_EQ(o.script, "run.txt");
+  EXPECT_EQ(o.screenshot, "out/end.png");
+  EXPECT_EQ(*o.level, 12);
+  EXPECT_EQ(o.levelPath, "TestLevel/");
+  app::AppOptions d;
+  ASSERT_EQ(Parse({}, d), -1);
+  EXPECT_EQ(d.windowWidth, 540);
+  EXPECT_EQ(d.windowHeight, 960);
+}
+
 TEST(CommandLine, UnknownFlagsAndBadValuesExitWithStatusTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--no-such-flag"}, {"--seed", "abc"}, {"--seconds", "-1"}, {"--holiday", "7"},
-      {"--frames", "10", "--seconds", "1"}, {"--dt", "5"}, {"stray"}};
+      {"--frames", "10", "--seconds", "1"}, {"--dt", "5"}, {"stray"}, {"--window", "big"},
+      {"--script"}, {"--level", "0"}};
   for (const auto& args : bad) {
     app::AppOptions o;
     EXPECT_EQ(Parse(args, o), 2) << args[0];
