@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/asset_controller.h"
@@ -100,6 +101,10 @@ void GameUIController::Fields(engine::FieldVisitor& v) {
   v("txtHomeLevel", txtHomeLevel);
   v("txtInGameLevel", txtInGameLevel);
   v("txtConfirmExit", txtConfirmExit);
+  v("seasonDots", seasonDots);
+  v("dotDone", dotDone);
+  v("dotCurrent", dotCurrent);
+  v("dotTodo", dotTodo);
 }
 
 void GameUIController::Methods(engine::MethodTable<GameUIController>& m) {
@@ -173,6 +178,8 @@ void GameUIController::SwitchStageUI(bool willFadeCover) {
     if (engine::Text* t = txtSeason.Get()) t->SetText(fmt::format("Season {}", GlobalController::SeasonIndex));
     if (engine::Text* t = txtHomeLevel.Get())
       t->SetText(fmt::format("Level {}", GlobalController::CurrentLevelIndex));
+    core::StageController* stage = core::StageController::Instance();
+    ShowLevelDots(GlobalController::CurrentLevelIndex, stage ? stage->levelLimit : 0);
     RefreshShopAvatar();
   }
   if (willFadeCover) {
@@ -184,6 +191,27 @@ void GameUIController::SwitchStageUI(bool willFadeCover) {
   SetActive(resultLabel.Get(), false);
   if (engine::ParticleSystem* p = eVictory.Get()) p->Stop();
   SetGroup(resultButtons.Get(), 0, false);
+}
+
+void GameUIController::ShowLevelDots(int level, int levelLimit) {
+  const int n = static_cast<int>(seasonDots.size());
+  if (n == 0) return;
+  if (levelLimit <= 0 || level <= 0) {
+    for (auto& d : seasonDots) SetActive(d ? d->gameObject() : nullptr, false);
+    return;
+  }
+  const int pos = core::LevelController::TemplateNumber(level, levelLimit) - 1;  // 0-based in the cycle
+  const int shown = std::min(n, levelLimit);
+  const int start = (pos / shown) * shown;
+  for (int k = 0; k < n; ++k) {
+    engine::Image* dot = seasonDots[k].Get();
+    if (!dot) continue;
+    const int index = start + k;
+    const bool visible = k < shown && index < levelLimit;
+    dot->gameObject()->SetActive(visible);
+    if (!visible) continue;
+    dot->Color = index < pos ? dotDone : index == pos ? dotCurrent : dotTodo;
+  }
 }
 
 void GameUIController::RefreshShopAvatar() {

@@ -58,6 +58,9 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   // The home screen's level line ("Level 3") and the in-game level label.
   engine::Ref<engine::Text> txtHomeLevel;
   engine::Ref<engine::Text> txtInGameLevel;
+  // The home screen's run of level dots: done, current and still to play within the cycle.
+  std::vector<engine::Ref<engine::Image>> seasonDots;
+  engine::Vector4 dotDone{0.30f, 0.85f, 0.39f, 1}, dotCurrent{1.0f, 0.78f, 0.24f, 1}, dotTodo{1, 1, 1, 0.55f};
   // The exit confirmation's question: quitting from home, leaving from a level.
   engine::Ref<engine::Text> txtConfirmExit;
 
@@ -102,6 +105,9 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   // The back button: closes the exit confirmation when it is open, else opens it.
   void OnBack();
   bool IsConfirmExitShown() const;
+  // Colours the level dots for player level `level` in a cycle of `levelLimit` levels; with
+  // more levels than dots, the dots show the stretch the level falls in.
+  void ShowLevelDots(int level, int levelLimit);
 
  private:
   std::string LevelNameOfLive() const;

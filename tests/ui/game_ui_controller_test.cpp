@@ -185,3 +185,40 @@ TEST_F(GameUiTest, TheResultScreenOffersReplayAndSkipOnALossAndTakesTouchesAfter
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameUiTest, LevelDotsMarkDoneCurrentAndTodoWithinTheCycle) {
+  GameObject* c = Canvas::Enabled().front()->gameObject();
+  for (int i = 0; i < 3; ++i) screens->seasonDots.emplace_back(MakeElement("Dot", c, {100.0f * i, 100}, {40, 40})->GetComponent<Image>());
+  enum Mark { Done, Now, Todo, Hidden };
+  struct Case {
+    int level, limit;
+    std::array<Mark, 3> marks;
+  };
+  const Case cases[] = {
+      {1, 3, {Now, Todo, Todo}},
+      {3, 3, {Done, Done, Now}},
+      {4, 3, {Now, Todo, Todo}},     // the cycle starts over
+      {2, 2, {Done, Now, Hidden}},   // fewer levels than dots
+      {6, 10, {Done, Done, Now}},    // more levels than dots: the stretch of 4..6
+      {7, 10, {Now, Todo, Todo}},
+      {10, 10, {Now, Hidden, Hidden}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << k.level << " of " << k.limit);
+    screens->ShowLevelDots(k.level, k.limit);
+    for (int i = 0; i < 3; ++i) {
+      Image* dot = screens->seasonDots[i].Get();
+      if (k.marks[i] == Hidden) {
+        EXPECT_FALSE(dot->gameObject()->ActiveSelf()) << "dot " << i;
+        continue;
+      }
+      ASSERT_TRUE(dot->gameObject()->ActiveSelf()) << "dot " << i;
+      const Vector4 want = k.marks[i] == Done ? screens->dotDone : k.marks[i] == Now ? screens->dotCurrent : screens->dotTodo;
+      EXPECT_EQ(dot->Color, want) << "dot " << i;
+    }
+  }
+}
+
+}  // namespace

@@ -25,6 +25,10 @@ PINK, PINK_DARK = "#FF5FA2", "#D13D7E"
 BLUE, BLUE_DARK = "#4DA8FF", "#2F74D0"
 PURPLE, PURPLE_DARK = "#8E6CFF", "#5E45C7"
 RED = "#FF4D5E"
+# Levels in the cycle (three test levels for now) and the dots that show the player's way
+# through them on the home screen.
+LEVEL_LIMIT = 3
+DOTS = min(LEVEL_LIMIT, 7)
 
 
 def has_template(path):
@@ -149,6 +153,9 @@ def home_screen(shop, selector):
         obj("LevelPill", [rect(size=(420, 110), pos=(0, -90)), image(WHITE, 55)], [
             label("Level", "Level 1", 66, PURPLE, box=(420, 110), oid="txtHomeLevel"),
         ]),
+        obj("LevelDots", [rect(size=(600, 60), pos=(0, -170))],
+            [obj("Dot%d" % i, [rect(size=(38, 38), pos=((i - (DOTS - 1) / 2) * 62, 0)), image(WHITE, 19)],
+                 oid="dot%d" % i) for i in range(DOTS)]),
     ])
     play = button("BtnPlay", GREEN, GREEN_DARK, (640, 220), pos=(0, 430), anchor=(0.5, 0), caption="PLAY",
                   caption_size=120, depth=18, on_press=[call("stage", "StageController", "StartGame")],
@@ -251,7 +258,7 @@ def rate_dialog():
     stars, shown = [], []
     for i in range(5):
         x = (i - 2) * 150
-        stars.append(obj("Star%d" % (i + 1), [rect(size=(140, 140), pos=(x, -40)),
+        stars.append(obj("Star%d" % (i + 1), [rect(size=(140, 140), pos=(x, -90)),
                                               image("#FFFFFF01", raycast=True),
                                               {"type": "UIButton",
                                                "onPress": [call("rateUs", "UIRateUs", "OnStarChosen", int=i + 1)]}], [
@@ -260,8 +267,8 @@ def rate_dialog():
                 oid="star%d" % (i + 1), active=False),
         ]))
         shown.append("#star%d" % (i + 1))
-    body = [label("Say", "Enjoying the game?\nRate us!", 62, INK, box=(800, 220), pos=(0, 140), oid="txtSay")]
-    p = panel("RateUs", "RATE US", (900, 700), body + stars, "rateUs", "rateUs", "UIRateUs", "Close")
+    body = [label("Say", "Enjoying the game?\nRate us!", 62, INK, box=(800, 220), pos=(0, 70), oid="txtSay")]
+    p = panel("RateUs", "RATE US", (900, 560), body + stars, "rateUs", "rateUs", "UIRateUs", "Close")
     p["components"].append({"type": "UIRateUs", "canvas": "#rateUs", "content": "#rateUs_card",
                             "txtSay": "#txtSay", "stars": shown})
     # The close button closes without a rating.
@@ -317,11 +324,12 @@ def game_scene():
         "resultLabel": "#resultLabel", "resultButtons": "#resultButtons", "btnNext": "#btnNext",
         "btnNextByAds": "#btnNextByAds", "btnReplay": "#btnReplay", "resultWin": "#resultWin",
         "resultFail": "#resultFail", "txtLevelName": "#txtLevelName", "isActiveUI": True,
+        "seasonDots": ["#dot%d" % i for i in range(DOTS)],
         "txtHomeLevel": "#txtHomeLevel", "txtInGameLevel": "#txtInGameLevel", "txtConfirmExit": "#txtConfirmExit",
     }
     stage = {"type": "StageController", "useSavedLevel": True, "BonusEarning": 0,
              # Three test levels in the cycle until the real mini-games arrive.
-             "levelLimit": 3, "sfxWin": "sounds/win.wav"}
+             "levelLimit": LEVEL_LIMIT, "sfxWin": "sounds/win.wav"}
     objects = [
         obj("LevelController", [{"type": "LevelController", "levelTemplatePath": "TestLevel/"}], oid="levels"),
         obj("StageController", [stage], oid="stage"),
@@ -329,7 +337,7 @@ def game_scene():
                           {"type": "TransformFollow", "Stickiness": 0.5}], [
             obj("Main Camera", [{"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.1, "farClipPlane": 200},
                                 {"type": "AudioListener"}], oid="mainCamera", tag="MainCamera"),
-        ], oid="rig", position=[0, 2.3, -7.5], rotation=[9, 0, 0]),
+        ], oid="rig", position=[0, 2.3, -7.5], rotation=[8, 0, 0]),
         obj("Sun", [{"type": "Light", "lightType": 0, "color": "#FFF4E4", "intensity": 1.3}], rotation=[42, -30, 0]),
         obj("RenderSettings", [{"type": "RenderSettings", "ambientSkyColor": "#D8E6FF",
                                 "ambientEquatorColor": "#F6D9EA", "ambientGroundColor": "#8C7FB0"}]),
