@@ -1,5 +1,7 @@
 #include "ui/shop.h"
 
+#include "ui/game_ui_controller.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -323,12 +325,13 @@ void Shop::BuildIfSwitchedOn() {
 
 void Shop::Update() {
   BuildIfSwitchedOn();
-  if (CharacterLiveAssetController* m = manequine.Get(); m && manequineSpin != 0)
+  if (CharacterLiveAssetController* m = manequine.Get(); m && manequineSpin != 0 && m->transform()->IsChildOf(transform()))
     m->transform()->Rotate({0, manequineSpin * engine::Time::DeltaTime(), 0}, engine::Space::World);
 }
 
 void Shop::PlaceManequine() {
   CharacterLiveAssetController* m = manequine.Get();
+  if (m && !m->transform()->IsChildOf(transform())) return;  // someone else's model keeps its place
   engine::Camera* cam = engine::Camera::main();
   if (!m || !cam) return;
   const engine::Vector4 px = cam->PixelRect();
@@ -429,7 +432,24 @@ void Shop::Show() {
   panel->SetActive(true);
   if (!gameObject()->ActiveInHierarchy()) gameObject()->SetActive(true);
   BuildIfSwitchedOn();
+  // On the home screen the podium's character is the preview, with the home buttons out of the
+  // way; elsewhere the shop's own model stands in front of the camera.
+  if (GameUIController* home = GameUIController::Instance()) {
+    if (engine::CanvasGroup* start = home->startUI.Get()) {
+      homeUI_ = start;
+      start->SetAlpha(0);
+      start->SetBlocksRaycasts(false);
+    }
+    if (CharacterLiveAssetController* podium = home->avatarCharacter.Get(); podium && podium != manequine.Get()) {
+      if (CharacterLiveAssetController* own = manequine.Get()) {
+        ownManequine_ = own;
+        own->gameObject()->SetActive(false);
+      }
+      manequine = podium;
+    }
+  }
   PlaceManequine();  // the camera may have moved since the shop was built
+  UpdateManequine();
   if (engine::CanvasGroup* g = canvasGroup.Get()) {
     engine::Ref<engine::CanvasGroup> group = g;
     engine::Tweens::Value(gameObject(), g->Alpha, 1, 0.02f, [group](float a) {
@@ -449,6 +469,15 @@ void Shop::Hide() {
     g->SetBlocksRaycasts(false);
   }
   panel->SetActive(false);
+  if (engine::CanvasGroup* start = homeUI_.Get()) {
+    start->SetAlpha(1);
+    start->SetBlocksRaycasts(true);
+  }
+  homeUI_.Reset();
+  if (ownManequine_) {
+    manequine = ownManequine_;
+    ownManequine_.Reset();
+  }
   if (core::GlobalController* gc = core::GlobalController::Instance()) gc->ShowBanner();
   CallScreenManager("RefreshShopAvatar");
 }

@@ -118,6 +118,8 @@ class Shop final : public engine::Component {
   void BuildIfSwitchedOn();
   engine::TweenId coinTween_;
   bool pendingSetUp_ = false;
+  engine::Ref<engine::CanvasGroup> homeUI_;               // hidden while the shop is open
+  engine::Ref<CharacterLiveAssetController> ownManequine_;  // set aside for the podium's
 };
 
 // The starting-skin offer: the free starting skin or one of two others for a video.

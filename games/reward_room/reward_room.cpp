@@ -130,6 +130,9 @@ void RewardRoom::Methods(engine::MethodTable<RewardRoom>& m) { m.Add("ShowEarnin
 
 void RewardRoom::SetUp(int earn, int earnX) {
   if (!gameObject()->ActiveInHierarchy()) gameObject()->SetActive(true);
+  // The stage controller pays through the panel; a scene that names only the room still works.
+  if (core::StageController* stage = core::StageController::Instance(); stage && !stage->uiReward && ui)
+    stage->uiReward = ui.Get();
   if (UIRewardRoom* panel = ui.Get()) panel->SetUp(earn, earnX);
   if (engine::Transform* placeholder = cam.Get()) {
     if (core::CameraController* cc = core::CameraController::Instance()) {

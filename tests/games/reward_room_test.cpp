@@ -166,6 +166,17 @@ TEST_F(ShippedRoomTest, ABurstOfFallingBanknotesThenThePanel) {
   }
   EXPECT_GT(fell, Notes() / 2) << "the banknotes fall out of the chute";
   EXPECT_TRUE(room->ui->canvas->Interactable) << "the panel follows the burst";
+  // The panel's buttons reach the stage flow (absent here, which the room says).
+  CaptureLog();
+  auto buttons = room->gameObject()->GetComponentsInChildren<Button>();
+  auto press = [&](const std::string& name) {
+    for (Button* b : buttons)
+      if (b->gameObject()->Name() == name) b->Press();
+  };
+  press("ClaimX");
+  EXPECT_TRUE(Logged("no stage controller to pay the video reward"));
+  press("Claim");
+  EXPECT_TRUE(Logged("no stage controller to move on"));
   // They land and stay in the room: on the floor, not through it.
   RunSeconds(4);
   const float floorY = room->transform()->Position().y;

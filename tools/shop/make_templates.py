@@ -182,34 +182,34 @@ def live_avatar(name, oid, idle='', **extra):
 
 def shop_tile():
     bottom = (0.5, 0)
-    return node('Tile', rect(size=(300, 390)), image(TILE, 32, raycast=True), button(transition=2),
+    return node('Tile', rect(size=(270, 340)), image(TILE, 32, raycast=True), button(transition=2),
                 {'type': 'ShopItem', 'avatar': '#tAvatar', 'btnWatchAds': '#tVideo', 'btnUse': '#tUse',
                  'select': '#tSelect', 'txtUC': '#tUC', 'btnPurchase': '#tBuy', 'btnPurchaseCanvasGroup': '#tBuy',
                  'txtCost': '#tCost', 'txtUnlockAtLevel': '#tLevel'},
                 oid='tile', active=False, children=[
         node('Select', stretch((-8, -8, -8, -8)), image(PURPLE, 40), oid='tSelect', children=[
             node('Inner', stretch((8, 8, 8, 8)), image('#F1EDFF', 32)),
-            pill('Tag', rect(bottom, size=(220, 70), pos=(0, 52)), PURPLE, children=[
+            pill('Tag', rect(bottom, size=(210, 66), pos=(0, 48)), PURPLE, children=[
                 label('Text', 'EQUIPPED', 34, stretch())])]),
-        node('Plate', rect((0.5, 1), pivot=(0.5, 1), size=(250, 230), pos=(0, -22)), image('#EEF1FA', 28)),
-        node('Avatar', rect((0.5, 1), pivot=(0.5, 1), size=(220, 220), pos=(0, -28)),
+        node('Plate', rect((0.5, 1), pivot=(0.5, 1), size=(230, 200), pos=(0, -18)), image('#EEF1FA', 28)),
+        node('Avatar', rect((0.5, 1), pivot=(0.5, 1), size=(190, 190), pos=(0, -22)),
              image(sprite='skin_0.png', aspect=True), oid='tAvatar'),
-        pill('Buy', rect(bottom, size=(260, 86), pos=(0, 60)), GREEN, oid='tBuy', extra=[{'type': 'CanvasGroup'}],
+        pill('Buy', rect(bottom, size=(240, 80), pos=(0, 54)), GREEN, oid='tBuy', extra=[{'type': 'CanvasGroup'}],
              children=[coin_icon(rect((0, 0.5), size=(56, 56), pos=(44, 2))),
                        label('Cost', '0', 40, stretch((64, 0, 8, 0)), oid='tCost')]),
-        pill('Video', rect(bottom, size=(260, 86), pos=(0, 60)), ORANGE, oid='tVideo',
+        pill('Video', rect(bottom, size=(240, 80), pos=(0, 54)), ORANGE, oid='tVideo',
              children=[node('Icon', rect((0, 0.5), size=(60, 60), pos=(46, 2)), image(sprite='video.png', aspect=True)),
                        label('UC', '1', 40, stretch((72, 0, 8, 0)), oid='tUC')]),
-        pill('Use', rect(bottom, size=(260, 86), pos=(0, 60)), BLUE, oid='tUse',
+        pill('Use', rect(bottom, size=(240, 80), pos=(0, 54)), BLUE, oid='tUse',
              children=[label('Text', 'USE', 40, stretch())]),
-        node('Level', rect(bottom, size=(280, 110), pos=(0, 66)),
+        node('Level', rect(bottom, size=(260, 100), pos=(0, 60)),
              text('UNLOCK AT\n<size=60>Lv.1</size>', 30, INK, 4, shadow=False), oid='tLevel', children=[
                  node('Lock', rect((1, 1), size=(54, 54), pos=(-20, 40)), image(sprite='lock.png', aspect=True))]),
     ])
 
 
 def scroll_page(name, grid_id, oid, active):
-    return node(name, stretch((0, 40, 0, 190)), oid=oid, active=active, children=[
+    return node(name, stretch((0, 30, 0, 180)), oid=oid, active=active, children=[
         node('Scroll', stretch(), image('#00000000', raycast=True), {'type': 'RectMask'},
              {'type': 'ScrollRect', 'content': '#' + grid_id, 'horizontal': True, 'vertical': False,
               'movementType': 1, 'inertia': True},
@@ -222,8 +222,8 @@ def shop():
         {'type': 'Shop', 'shopItemTemplate': '#tile', 'canvasGroup': '#panel', 'grids': ['#skinGrid', '#hatGrid'],
          'scrolls': ['#skinGridScroll', '#hatGridScroll'], 'tabCanvasGroups': ['#tab0', '#tab1'],
          'tabContents': ['#page0', '#page1'], 'manequine': '#manequine', 'eConfetti': '#confetti',
-         'txtCoin': '#shopCoin', 'sfxNewAsset': 'sounds/confetti.wav', 'rows': 2, 'tileSize': [300, 390],
-         'spacing': [26, 26], 'manequineViewport': [0.5, 0.41, 7.5], 'manequineSpin': 25}]
+         'txtCoin': '#shopCoin', 'sfxNewAsset': 'sounds/confetti.wav', 'rows': 2, 'tileSize': [270, 340],
+         'spacing': [24, 24], 'manequineViewport': [0.5, 0.41, 7.5], 'manequineSpin': 25}]
     panel_components = [{'type': 'CanvasGroup', 'alpha': 0, 'id': 'shopGroup'}]
     tab = lambda i, s: pill('Tab%d' % i, rect((0.5, 1), pivot=(0.5, 1), size=(440, 120), pos=(-235 + 470 * i, -40)),
                             PURPLE, [call('#shop', 'Shop', 'OnTabSelect', i)], oid='tab%d' % i,
@@ -237,7 +237,7 @@ def shop():
         node('CoinBar', rect((1, 1), size=(320, 100), pos=(-200, -100)), image('#1B1F3A99', 50), children=[
             coin_icon(rect((0, 0.5), size=(80, 80), pos=(50, 0))),
             label('Amount', '0', 52, stretch((96, 0, 20, 0)), oid='shopCoin', align=5)]),
-        node('Card', rect((0, 0), (1, 0), pivot=(0.5, 0), size=(-40, 1080), pos=(0, 20)), image(PAPER, 56),
+        node('Card', rect((0, 0), (1, 0), pivot=(0.5, 0), size=(-40, 960), pos=(0, 20)), image(PAPER, 56),
              children=[tab(0, 'SKINS'), tab(1, 'HEADSETS'),
                        scroll_page('Page0', 'skinGrid', 'page0', True),
                        scroll_page('Page1', 'hatGrid', 'page1', False)]),
