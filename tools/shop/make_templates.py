@@ -398,8 +398,7 @@ def reward_room():
             label('Amount', '0', 64, stretch((110, 0, 30, 0)), oid='rrTotal', align=5)]),
         node('First', stretch(), {'type': 'CanvasGroup', 'alpha': 0, 'interactable': False, 'blocksRaycasts': False},
              oid='rrFirst', children=[
-            label('Title', 'LEVEL COMPLETE!', 104, rect((0.5, 1), size=(1040, 170), pos=(0, -290)), color='#FFD23F',
-                  outline='#2B2F4A'),
+            # No title of its own: the result screen's label stays up above the room.
             node('Card', rect((0.5, 0), size=(760, 250), pos=(0, 530)), image('#FFFFFFF0', 56), children=[
                 label('Head', 'YOUR REWARD', 44, rect((0.5, 1), size=(700, 80), pos=(0, -50)), color='#6B7390',
                       shadow=False),
@@ -414,9 +413,9 @@ def reward_room():
              oid='rrSecond', children=[
             pill('Claim', rect((0.5, 0), size=(560, 110), pos=(0, 140)), '#1B1F3A88',
                  [call('#rewardRoom', 'UIRewardRoom', 'Next')], children=[
-                label('Text', 'NO, THANKS', 44, rect((0, 0.5), pivot=(0, 0.5), size=(300, 80), pos=(40, 0)), align=3),
-                coin_icon(rect((1, 0.5), size=(60, 60), pos=(-170, 0))),
-                label('Earn', '0', 48, rect((1, 0.5), pivot=(1, 0.5), size=(130, 80), pos=(-20, 0)), align=3,
+                label('Text', 'NO, THANKS', 44, rect((0, 0.5), pivot=(0, 0.5), size=(290, 80), pos=(36, 0)), align=3),
+                coin_icon(rect((0, 0.5), size=(60, 60), pos=(360, 0))),
+                label('Earn', '0', 48, rect((0, 0.5), pivot=(0, 0.5), size=(150, 80), pos=(396, 0)), align=3,
                       oid='rrEarn')])]),
     ])
     room = node('RewardRoom',
