@@ -18,6 +18,8 @@
 #include "tests/support/engine_fixture.h"
 #include "ui/live_avatar.h"
 #include "ui/shop.h"
+#include "ui/game_ui_controller.h"
+#include "ui/register.h"
 #include "ui/shop_register.h"
 
 using namespace engine;
@@ -439,6 +441,42 @@ TEST_F(ShopTest, TheShippedShopShowsTheCatalogueWithWorkingTiles) {
   tile->btnPurchase->Press();
   EXPECT_EQ(Data().SkinID, 1);
   EXPECT_EQ(Data().Coin, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// On the home screen the podium's character previews the items and the home buttons step aside.
+TEST_F(ShopTest, OnTheHomeScreenThePodiumCharacterPreviewsAndTheHomeButtonsStepAside) {
+  ui::RegisterComponents();
+  Prefs::SetInt(core::Constants::Key::DataReset, 0);
+  Prefs::SetString(core::Constants::Key::GameData, R"({"Coin": 500, "SkinUnlockProgress": [1, 0, 0, 0, 0]})");
+  LoadSceneText("Boot", kBoot);
+  std::string scene = kShopScene;
+  scene.insert(scene.rfind(']'), R"(,
+    {"name": "Screens", "components": [{"type": "GameUIController", "startUI": "#home", "avatarCharacter": "#podium"}]},
+    {"name": "Home", "id": "home", "components": [{"type": "CanvasGroup"}]},
+    {"name": "Podium", "id": "podium", "components": [{"type": "CharacterLiveAssetController",
+        "characterAnims": ["#p0", "#p1"]}], "children": [{"name": "P0", "id": "p0"}, {"name": "P1", "id": "p1"}]})");
+  LoadSceneText("Game", scene);
+  shop = GameObject::FindObjectOfType<ui::Shop>(true);
+  auto* own = shop->manequine.Get();
+  auto* home = GameObject::Find("Home")->GetComponent<CanvasGroup>();
+  auto* podium = GameObject::Find("Podium")->GetComponent<ui::CharacterLiveAssetController>();
+  shop->Show();
+  Step();
+  EXPECT_FLOAT_EQ(home->Alpha, 0);
+  EXPECT_FALSE(home->BlocksRaycasts);
+  EXPECT_EQ(shop->manequine.Get(), podium);
+  EXPECT_FALSE(own->gameObject()->ActiveSelf()) << "one preview character, not two";
+  Tile(1)->btnUse->Press();
+  EXPECT_TRUE(podium->characterAnims[1]->ActiveSelf()) << "the podium wears the new pick";
+  EXPECT_FALSE(podium->characterAnims[0]->ActiveSelf());
+  shop->Hide();
+  EXPECT_FLOAT_EQ(home->Alpha, 1);
+  EXPECT_TRUE(home->BlocksRaycasts);
+  EXPECT_EQ(shop->manequine.Get(), own);
 }
 
 }  // namespace
