@@ -193,9 +193,13 @@ TEST_F(ShopTest, TilesShowPricesAndButtonsFromBalanceLevelAndProgress) {
     EXPECT_FLOAT_EQ(tile->btnPurchaseCanvasGroup->Alpha, c.affordable ? 1.0f : 0.5f);
     EXPECT_EQ(tile->btnPurchase->IsInteractable(), c.affordable);
     EXPECT_EQ(Shown(tile->txtUC.Get()), c.uc);
-    if (c.uc) EXPECT_EQ(tile->txtUC->GetText(), c.ucText);
+    if (c.uc) {
+      EXPECT_EQ(tile->txtUC->GetText(), c.ucText);
+    }
     EXPECT_EQ(Shown(tile->txtUnlockAtLevel.Get()), !c.levelText.empty());
-    if (!c.levelText.empty()) EXPECT_EQ(tile->txtUnlockAtLevel->GetText(), c.levelText);
+    if (!c.levelText.empty()) {
+      EXPECT_EQ(tile->txtUnlockAtLevel->GetText(), c.levelText);
+    }
   }
   // The level item unlocks by itself once the saved level reaches its total.
   Data().LevelIndex = 10;
