@@ -76,7 +76,9 @@ TEST_F(ControlsTest, DragDistanceDecidesPressAndEarlySpringBack) {
     for (int i = 1; i <= 4; ++i) Move(from + Vector2(c.dx * i / 4.0f, 0));
     RunSeconds(0.15f);
     EXPECT_EQ(ups, c.springsBackBeforeLift ? 1 : 0) << "finger-up raised during the drag";
-    if (c.springsBackBeforeLift) EXPECT_NEAR(image->transform()->LocalPosition().y, 20, 1e-3);
+    if (c.springsBackBeforeLift) {
+      EXPECT_NEAR(image->transform()->LocalPosition().y, 20, 1e-3);
+    }
     Release(from + Vector2(c.dx, 0));
     RunSeconds(0.15f);
     EXPECT_EQ(presses, c.presses);

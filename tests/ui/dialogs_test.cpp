@@ -131,11 +131,15 @@ TEST_F(SettingsTest, EachToggleWritesItsSettingAtOnceAndMusicFollows) {
     Tap(toggleAt[i]);
     EXPECT_EQ(Prefs::GetInt(cases[i].key, -1), 0);
     EXPECT_FALSE(*cases[i].flag);
-    if (i == 1) EXPECT_FLOAT_EQ(music->Volume(), 0.0f) << "music muted";
+    if (i == 1) {
+      EXPECT_FLOAT_EQ(music->Volume(), 0.0f) << "music muted";
+    }
     Tap(toggleAt[i]);
     EXPECT_EQ(Prefs::GetInt(cases[i].key, -1), 1);
     EXPECT_TRUE(*cases[i].flag);
-    if (i == 1) EXPECT_FLOAT_EQ(music->Volume(), 1.0f) << "music back";
+    if (i == 1) {
+      EXPECT_FLOAT_EQ(music->Volume(), 1.0f) << "music back";
+    }
   }
 }
 
