@@ -331,7 +331,9 @@ def game_scene():
              # Three test levels in the cycle until the real mini-games arrive.
              "levelLimit": LEVEL_LIMIT, "sfxWin": "sounds/win.wav"}
     objects = [
-        obj("LevelController", [{"type": "LevelController", "levelTemplatePath": "TestLevel/"}], oid="levels"),
+        # Real mini-game levels come from StageLevel/; tests and scripted runs switch to the tap
+        # test levels with --level-path TestLevel/.
+        obj("LevelController", [{"type": "LevelController", "levelTemplatePath": "StageLevel/"}], oid="levels"),
         obj("StageController", [stage], oid="stage"),
         obj("CameraRig", [{"type": "CameraController", "GameCamera": "#mainCamera", "followScript": "#rig"},
                           {"type": "TransformFollow", "Stickiness": 0.5}], [

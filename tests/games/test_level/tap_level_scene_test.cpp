@@ -26,11 +26,13 @@ class ScenesTest : public ScreensTest {
     ScreensTest::SetUp();
     games::RegisterComponents();
     world_ = CreatePhysicsWorld();
+    core::LevelController::TemplatePathOverride = "TestLevel/";  // as --level-path does
     Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
     CaptureLog();
   }
   void TearDown() override {
     world_.reset();
+    core::LevelController::TemplatePathOverride.clear();
     ScreensTest::TearDown();
     Assets::SetRoot("");
   }
