@@ -324,7 +324,9 @@ void Shop::BuildIfSwitchedOn() {
 }
 
 void Shop::Update() {
-  BuildIfSwitchedOn();
+  // Only a visible panel needs tiles: a shop switched on with the scene waits for Show.
+  engine::GameObject* panel = canvasGroup ? canvasGroup->gameObject() : gameObject();
+  if (panel->ActiveInHierarchy()) BuildIfSwitchedOn();
   if (CharacterLiveAssetController* m = manequine.Get(); m && manequineSpin != 0 && m->transform()->IsChildOf(transform()))
     m->transform()->Rotate({0, manequineSpin * engine::Time::DeltaTime(), 0}, engine::Space::World);
 }
@@ -431,6 +433,7 @@ void Shop::Show() {
   engine::GameObject* panel = canvasGroup ? canvasGroup->gameObject() : gameObject();
   panel->SetActive(true);
   if (!gameObject()->ActiveInHierarchy()) gameObject()->SetActive(true);
+  pendingSetUp_ = true;  // every opening shows the catalogue afresh
   BuildIfSwitchedOn();
   // On the home screen the podium's character is the preview, with the home buttons out of the
   // way; elsewhere the shop's own model stands in front of the camera.
