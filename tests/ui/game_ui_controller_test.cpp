@@ -222,3 +222,32 @@ TEST_F(GameUiTest, LevelDotsMarkDoneCurrentAndTodoWithinTheCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameUiTest, TheNewSeasonBannerStaysTwoSecondsThenFadesAndLetsTouchesThrough) {
+  GameObject* c = Canvas::Enabled().front()->gameObject();
+  GameObject* banner = MakeElement("Banner", c, {540, 960}, {1080, 400});
+  auto* group = banner->AddComponent<CanvasGroup>();
+  ui::SetGroup(group, 0, false);
+  banner->SetActive(false);
+  Text* txt = GameObject::Create("Text", banner->transform())->AddComponent<Text>();
+  screens->dayN = group;
+  screens->txtDayN = txt;
+  GlobalController::SeasonIndex = 3;
+  screens->ShowNewDay();
+  EXPECT_TRUE(banner->ActiveSelf());
+  EXPECT_EQ(txt->GetText(), "Season 3");
+  EXPECT_TRUE(group->BlocksRaycasts);
+  RunSeconds(1.9f);
+  EXPECT_FLOAT_EQ(group->Alpha, 1.0f);
+  RunSeconds(0.6f);
+  EXPECT_GT(group->Alpha, 0.3f);
+  EXPECT_LT(group->Alpha, 0.7f);
+  EXPECT_TRUE(group->BlocksRaycasts);
+  RunSeconds(0.6f);
+  EXPECT_FLOAT_EQ(group->Alpha, 0.0f);
+  EXPECT_FALSE(group->BlocksRaycasts);
+}
+
+}  // namespace
