@@ -35,11 +35,7 @@ void UIBaseInteractive::OnPointerDown(PointerEventData*) {
   engine::InvokeEvent(onFingerDown);
 }
 
-void UIBaseInteractive::OnPointerUp(PointerEventData*) {
-  // A touch that already sprang the control back during its drag does not release it twice.
-  if (currentDragFinished) return;
-  engine::InvokeEvent(onFingerUp);
-}
+void UIBaseInteractive::OnPointerUp(PointerEventData*) { engine::InvokeEvent(onFingerUp); }
 
 void UIBaseInteractive::OnPointerClick(PointerEventData*) { HandleClick(); }
 

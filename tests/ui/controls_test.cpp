@@ -82,7 +82,7 @@ TEST_F(ControlsTest, DragDistanceDecidesPressAndEarlySpringBack) {
     Release(from + Vector2(c.dx, 0));
     RunSeconds(0.15f);
     EXPECT_EQ(presses, c.presses);
-    EXPECT_EQ(ups, 1) << "one release per touch";
+    EXPECT_EQ(ups, c.springsBackBeforeLift ? 2 : 1) << "the lift releases once more";
     EXPECT_NEAR(image->transform()->LocalPosition().y, 20, 1e-3);
   }
 }
