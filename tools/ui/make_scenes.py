@@ -124,7 +124,7 @@ def button(name, face, shade, size, pos=(0, 0), anchor=(0.5, 0.5), caption=None,
 
 
 def panel(name, title, size, children, oid, close_target=None, close_component=None, close_method=None,
-          face=WHITE):
+          face=WHITE, close_arg=None):
     """A dialog: a dimming backdrop and a rounded card with a title ribbon and a close button."""
     card_children = [
         obj("Ribbon", [rect(anchor=(0.5, 1), size=(size[0] * 0.8, 150), pos=(0, 0)), image(PINK, 60)],
@@ -133,7 +133,8 @@ def panel(name, title, size, children, oid, close_target=None, close_component=N
     if close_method:
         card_children.append(button("Close", RED, "#C22F3E", (120, 120), pos=(-20, -20), anchor=(1, 1),
                                      icon="close", icon_size=64,
-                                     on_press=[call(close_target, close_component, close_method)]))
+                                     on_press=[call(close_target, close_component, close_method,
+                                                    **(close_arg or {}))]))
     return obj(name, [stretch(), group(0, False)], [
         obj("Dim", [stretch(), image("#1B1030CC", raycast=True)]),
         obj("Card", [rect(size=size, pos=(0, 0)), image(face, 60, raycast=True)], card_children,
@@ -268,10 +269,11 @@ def rate_dialog():
         ]))
         shown.append("#star%d" % (i + 1))
     body = [label("Say", "Enjoying the game?\nRate us!", 62, INK, box=(800, 220), pos=(0, 70), oid="txtSay")]
-    p = panel("RateUs", "RATE US", (900, 560), body + stars, "rateUs", "rateUs", "UIRateUs", "Close")
+    # Closing without a rating counts as a decline.
+    p = panel("RateUs", "RATE US", (900, 560), body + stars, "rateUs", "rateUs", "UIRateUs", "Close",
+              close_arg={"bool": False})
     p["components"].append({"type": "UIRateUs", "canvas": "#rateUs", "content": "#rateUs_card",
                             "txtSay": "#txtSay", "stars": shown})
-    # The close button closes without a rating.
     return p
 
 

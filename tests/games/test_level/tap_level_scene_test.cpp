@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "core/constants.h"
 #include "core/data_controller.h"
+#include "core/sound_controller.h"
 #include "core/level_controller.h"
 #include "core/stage_controller.h"
 #include "games/register.h"
@@ -72,6 +74,38 @@ TEST_F(ScenesTest, AFirstLaunchOpensTheHomeScreenOnSeasonOneLevelOne) {
   EXPECT_FALSE(screens->btnToggleUI->ActiveSelf()) << "test toggle hidden outside test mode";
   EXPECT_NE(screens->avatarCharacter->animController.Get(), nullptr) << "the avatar stands on the podium";
   for (const auto& line : logged_) ADD_FAILURE() << "logged: " << line;
+}
+
+// The shipped dialogs are wired to their switches and stars: the gear opens settings, the music
+// switch mutes the music channel and stores the setting, five stars take the positive path.
+TEST_F(ScenesTest, TheHomeScreenDialogsWorkFromTheirButtons) {
+  ASSERT_TRUE(LaunchToGame());
+  RunSeconds(0.5f);
+  ui::GameUIController* screens = ui::GameUIController::Instance();
+  ASSERT_NE(screens, nullptr);
+  auto* settings = GameObject::FindObjectOfType<ui::UISettings>();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(settings->canvas);
+  core::SoundController* sound = core::SoundController::Instance();
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(sound->musicSource);
+
+  settings->Show();
+  Tap({860, 980});  // the music switch
+  EXPECT_FALSE(GlobalController::IsBgmOn);
+  EXPECT_EQ(Prefs::GetInt(core::Constants::Key::IsBgmOn, -1), 0);
+  EXPECT_FLOAT_EQ(sound->musicSource->Volume(), 0.0f);
+  Tap({970, 550});  // close
+  EXPECT_FALSE(settings->canvas->BlocksRaycasts);
+
+  int closed = 0, positive = 0;
+  screens->ShowRateUs([&] { ++closed; }, [&] { ++positive; });
+  RunSeconds(0.3f);
+  Tap({840, 1050});  // the fifth star
+  RunSeconds(0.3f);
+  EXPECT_EQ(positive, 1);
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(Prefs::GetInt(core::Constants::Key::RateUs), 1);
 }
 
 // From the play button through the real event system, tap to start, then the deciding tap.
