@@ -102,6 +102,13 @@ void StageController::CheckLevelIndex() {
 }
 
 void StageController::StartGame() {
+  LevelController* levels = LevelController::Instance();
+  if (!levels || !levels->LoadedLevel) {
+    // Nothing to play (the level cycle has no template for this number): the home screen stays.
+    engine::LogWarning("StageController: no level template for level {}; the home screen stays",
+                       GlobalController::CurrentLevelIndex);
+    return;
+  }
   GlobalController::CurrentStage = StageScreen::InGame;
   engine::Ref<StageController> self(this);
   if (StageScreens* s = Screens()) {

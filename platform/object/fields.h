@@ -175,9 +175,9 @@ void VisitField(FieldVisitor& v, const char* name, T& value) {
   } else if constexpr (std::is_same_v<T, PersistentEvent>) {
     v.Event(name, value);
   } else if constexpr (std::is_enum_v<T>) {
-    int32_t i = static_cast<int32_t>(value);
-    v.Value(name, i);
-    value = static_cast<T>(i);
+    // Visited in place (not through a temporary): copying a template records field addresses.
+    static_assert(sizeof(T) == sizeof(int32_t), "enums in data files are 32-bit (the default)");
+    v.Value(name, reinterpret_cast<int32_t&>(value));
   } else if constexpr (detail::IsVector<T>::value) {
     detail::VectorAccess<T> access(value);
     v.List(name, access);
@@ -198,13 +198,9 @@ void FieldVisitor::operator()(const char* name, T& value) {
 
 template <class Vec>
 void detail::VectorAccess<Vec>::VisitElement(FieldVisitor& v, size_t i) {
-  if constexpr (std::is_same_v<typename Vec::value_type, bool>) {
-    bool b = v_[i];
-    VisitField(v, "", b);
-    v_[i] = b;
-  } else {
-    VisitField(v, "", v_[i]);
-  }
+  // std::vector<bool> has no addressable elements, which copying needs.
+  static_assert(!std::is_same_v<typename Vec::value_type, bool>, "use std::vector<int32_t> for a list of flags");
+  VisitField(v, "", v_[i]);
 }
 
 // Sets every field to its empty value (0, false, "", empty list, absent handle), recursively.

@@ -26,7 +26,10 @@ GameObject::~GameObject() {
     delete child->gameObject();
   }
   // Components in reverse order of creation, Transform last.
-  while (components_.size() > 1) components_.pop_back();
+  while (components_.size() > 1) {
+    Lifecycle::Forget(components_.back().get());
+    components_.pop_back();
+  }
 }
 
 void GameObject::RefreshHierarchy(bool parentActive) {

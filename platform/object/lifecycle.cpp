@@ -57,6 +57,11 @@ void Lifecycle::RemoveFromLists(Component* c) {
   }
 }
 
+void Lifecycle::Forget(Component* c) {
+  RemoveFromLists(c);
+  c->running_ = false;
+}
+
 void Lifecycle::StopOwned(Component* c) {
   if (!Engine::Exists()) return;
   Engine::Get().Routines().StopAll(c->Id());
@@ -236,6 +241,7 @@ void Lifecycle::FlushDestroyQueue() {
       auto& list = c->gameObject_->components_;
       for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == c) {
+          Forget(c);
           list.erase(it);
           break;
         }

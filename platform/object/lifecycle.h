@@ -37,6 +37,9 @@ class Lifecycle {
   static void DestroyNow(GameObject* go);
 
   static bool IsLive(const GameObject* go);
+  // A component about to be deleted leaves every per-frame list (it may have been switched on
+  // by a handler that ran while its tree was being destroyed).
+  static void Forget(Component* c);
   static void Reset();
 
  private:

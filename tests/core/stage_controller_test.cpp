@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "core/constants.h"
@@ -256,6 +257,19 @@ TEST_F(StageFlowTest, MovingOnToANewSeasonReturnsHomeWithTheNextSeason) {
   EXPECT_EQ(GlobalController::SeasonIndex, 2) << "the home screen shows the new season";
   Stage()->StartGame();
   EXPECT_NE(std::find(screens.calls.begin(), screens.calls.end(), "newday"), screens.calls.end());
+}
+
+TEST_F(StageFlowTest, PlayWithNoTemplateForTheLevelKeepsTheHomeScreen) {
+  CaptureLog();
+  Boot(R"({"LevelIndex":45})");  // level 45 of a 10-template cycle is template 5...
+  std::filesystem::remove(assets.Path() / "resources/StageLevel/Level_5.json");
+  Resources::UnloadAll();
+  SceneManager::LoadScene("Game");
+  Step(2);
+  Stage()->StartGame();
+  RunSeconds(1);
+  EXPECT_EQ(GlobalController::CurrentStage, StageScreen::Home);
+  EXPECT_TRUE(Logged("no level template"));
 }
 
 TEST_F(StageFlowTest, AStartInsideGameGoesToTheSplashFirst) {

@@ -14,9 +14,12 @@ using testing_support::TempDir;
 
 namespace {
 
+enum class Mood { Calm = 0, Cross = 7 };
+
 class Linker : public Component {
   SP_COMPONENT(Linker)
  public:
+  Mood mood = Mood::Calm;
   Ref<GameObject> inside;        // points into the same tree
   Ref<Linker> peer;              // a component handle
   Ref<GameObject> outside;       // points elsewhere (a scene object or a template)
@@ -30,6 +33,7 @@ class Linker : public Component {
     v("outside", outside);
     v("list", list);
     v("speed", speed);
+    v("mood", mood);
   }
   void Awake() override { ++awakes; }
 };
@@ -59,6 +63,7 @@ TEST_F(InstantiateTest, HandlesInsideTheCopyPointAtTheCopyOthersStay) {
   a->outside = elsewhere;
   a->list = {child->transform(), elsewhere->transform()};
   a->speed = 7;
+  a->mood = Mood::Cross;
 
   GameObject* copy = Instantiate(root);
   auto* ca = copy->GetComponent<Linker>();
@@ -71,6 +76,7 @@ TEST_F(InstantiateTest, HandlesInsideTheCopyPointAtTheCopyOthersStay) {
   EXPECT_EQ(ca->list[0].Get(), cchild->transform());
   EXPECT_EQ(ca->list[1].Get(), elsewhere->transform());
   EXPECT_EQ(ca->speed, 7);
+  EXPECT_EQ(ca->mood, Mood::Cross) << "enum fields copy too";
   EXPECT_EQ(ca->awakes, 1) << "the copy wakes inside Instantiate";
 }
 

@@ -186,3 +186,36 @@ TEST_F(LifecycleTest, DisablingAndEnablingTheLastUpdatingComponentKeepsItUpdatin
 }
 
 }  // namespace
+
+namespace {
+
+// Builds children from its OnEnable and more from its OnDisable, as screens that fill
+// themselves when shown do.
+class Builder : public Component {
+  SP_COMPONENT(Builder)
+ public:
+  void OnEnable() override {
+    for (int i = 0; i < 3; ++i) GameObject::Create("tile", transform())->AddComponent<Tracer>()->label = "tile";
+  }
+  void OnDisable() override { GameObject::Create("late", transform())->AddComponent<Tracer>()->label = "late"; }
+};
+
+TEST_F(LifecycleTest, ObjectsMadeByHandlersWhileATreeComesAndGoesLeaveNothingStale) {
+  GameObject* root = GameObject::Create("root");
+  root->SetActive(false);
+  root->AddComponent<Builder>();
+  root->SetActive(true);
+  Step();
+  root->SetActive(false);
+  root->SetActive(true);
+  Step(2);
+  Destroy(root);
+  Step();
+  // A fresh object still updates: the per-frame lists hold nothing deleted.
+  MakeTracer("after");
+  g_trace.clear();
+  Step(2);
+  EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "after.Update"), g_trace.end());
+}
+
+}  // namespace
