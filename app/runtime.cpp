@@ -2,6 +2,7 @@
 
 #include "core/register.h"
 #include "games/register.h"
+#include "scene/decoration.h"
 #include "ui/register.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
@@ -22,6 +23,7 @@ void RegisterAllComponents() {
   engine::RegisterAudioComponents();
   engine::RegisterUiComponents();
   core::RegisterComponents();
+  scene::RegisterComponents();
   ui::RegisterComponents();
   games::RegisterComponents();
 }

@@ -1,5 +1,7 @@
 #include "ui/game_ui_controller.h"
 
+#include "scene/decoration.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -148,6 +150,9 @@ void GameUIController::Start() {
   if (engine::Text* t = txtCoin.Get())
     if (core::GameData* d = Data()) t->SetText(std::to_string(d->Coin));
   SetActive(btnToggleUI.Get(), GlobalController::ForTesting);
+  // The touch blockers under the screen manager, inactive ones included (they block when shown).
+  for (scene::RaycastPreventor* p : gameObject()->GetComponentsInChildren<scene::RaycastPreventor>(true))
+    collectedPreventors_.emplace_back(p);
 }
 
 // ---- screens ----
@@ -224,6 +229,8 @@ void GameUIController::RefreshShopAvatar() {
 }
 
 bool GameUIController::IsBlockingRaycast() const {
+  for (const auto& p : collectedPreventors_)
+    if (p && p->gameObject()->ActiveInHierarchy() && p->IsBlocking()) return true;
   for (const auto& r : raycastPreventors) {
     const engine::GameObject* go = r.Get();
     if (!go || !go->ActiveInHierarchy()) continue;

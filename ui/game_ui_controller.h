@@ -16,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/render/effects.h"
 #include "platform/ui/ui.h"
+#include "scene/decoration.h"
 #include "ui/dialogs.h"
 #include "ui/live_avatar.h"
 
@@ -52,7 +53,7 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   engine::Ref<engine::GameObject> btnNext, btnNextByAds, btnReplay;
   engine::Ref<engine::CanvasGroup> resultWin, resultFail;
   engine::Ref<engine::Text> txtLevelName;
-  std::vector<engine::Ref<engine::GameObject>> raycastPreventors;
+  std::vector<engine::Ref<engine::GameObject>> raycastPreventors;  // listed in data, beside the collected ones
   engine::Ref<engine::ParticleSystem> eVictory;
   bool isActiveUI = true;
   // The home screen's level line ("Level 3") and the in-game level label.
@@ -110,6 +111,7 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   void ShowLevelDots(int level, int levelLimit);
 
  private:
+  std::vector<engine::Ref<scene::RaycastPreventor>> collectedPreventors_;
   std::string LevelNameOfLive() const;
   engine::Application::ListenerId backListener_ = -1;
   engine::Ref<engine::GameObject> coinTweenOwner_;
