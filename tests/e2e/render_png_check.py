@@ -81,4 +81,5 @@ def main():
     print(f"frames ok: {counts} distinct colours")
 
 
-main()
+if __name__ == "__main__":
+    main()
