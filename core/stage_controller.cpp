@@ -110,14 +110,7 @@ void StageController::StartGame() {
     return;
   }
   GlobalController::CurrentStage = StageScreen::InGame;
-  engine::Ref<StageController> self(this);
-  if (StageScreens* s = Screens()) {
-    s->ShowLevelBreak([self] {
-      if (self) self->SetUpLevel();
-    }, 0.2f, 0);
-  } else {
-    SetUpLevel();
-  }
+  LevelBreak(&StageController::SetUpLevel, 0.2f, 0);
 }
 
 void StageController::SetUpLevel() {
@@ -180,14 +173,7 @@ engine::Routine StageController::CoEnd(bool win) {
   }
   co_await WaitForSeconds{0.5f};
   if (StageAnalytics* a = Analytics()) a->LogLevelFail(level, PlayTime(), GlobalController::ReplayCount);
-  engine::Ref<StageController> self(this);
-  if (StageScreens* s = Screens()) {
-    s->ShowLevelBreak([self] {
-      if (self) self->OnDeathScreen();
-    }, 1.0f, 0.2f);
-  } else {
-    OnDeathScreen();
-  }
+  LevelBreak(&StageController::OnDeathScreen, 1.0f, 0.2f);
 }
 
 engine::Routine StageController::CoShowEndGameUI(bool win) {
@@ -195,15 +181,8 @@ engine::Routine StageController::CoShowEndGameUI(bool win) {
     if (SoundController* sound = SoundController::Instance()) sound->PlaySingle(sfxWin.asset, 1, false, 1, 1);
     if (StageScreens* s = Screens()) s->SetEndResultLabelActive(true, true);
     co_await WaitForSeconds{2};
-    engine::Ref<StageController> self(this);
-    if (StageScreens* s = Screens()) {
-      s->ShowLevelBreak([self] {
-        if (self) self->OnWinScreen();
-      }, 0.5f, 0.2f);
-      s->SetInGameUIActive(false);
-    } else {
-      OnWinScreen();
-    }
+    LevelBreak(&StageController::OnWinScreen, 0.5f, 0.2f);
+    if (StageScreens* s = Screens()) s->SetInGameUIActive(false);
     co_return;
   }
   co_await WaitForSeconds{0.5f};
@@ -251,6 +230,29 @@ void StageController::OnDeathScreen() {
   StartCoroutine("CoShowEndGameUI", CoShowEndGameUI(false));
 }
 
+std::function<void()> StageController::Bind(void (StageController::*op)()) {
+  engine::Ref<StageController> self(this);
+  return [self, op] {
+    if (self) (self.Get()->*op)();
+  };
+}
+
+void StageController::LevelBreak(void (StageController::*op)(), float duration, float delay) {
+  if (StageScreens* s = Screens()) {
+    s->ShowLevelBreak(Bind(op), duration, delay);
+  } else {
+    (this->*op)();
+  }
+}
+
+void StageController::ClearThenReload() {
+  if (StageScreens* s = Screens()) {
+    s->ClearResultScreen(Bind(&StageController::ReloadScene));
+  } else {
+    ReloadScene();
+  }
+}
+
 void StageController::UpdateCash(int add, std::function<void()> then) {
   if (RewardRoomUiLink* ui = uiReward.Get()) {
     ui->UpdateCashAmount(add, std::move(then));
@@ -260,10 +262,7 @@ void StageController::UpdateCash(int add, std::function<void()> then) {
 }
 
 void StageController::WatchAdsEarnX() {
-  engine::Ref<StageController> self(this);
-  if (GlobalController* g = GlobalController::Instance()) g->ShowRewardedVideo([self] {
-      if (self) self->EarnRewardX();
-    });
+  if (GlobalController* g = GlobalController::Instance()) g->ShowRewardedVideo(Bind(&StageController::EarnRewardX));
 }
 
 void StageController::EarnRewardX() {
@@ -271,10 +270,7 @@ void StageController::EarnRewardX() {
   if (StageAnalytics* a = Analytics()) a->LogEarnCurrency("cash", earningX, "x5watchads");
   Save();
   showingInter = false;
-  engine::Ref<StageController> self(this);
-  UpdateCash(earningX, [self] {
-    if (self) self->NextLevel();
-  });
+  UpdateCash(earningX, Bind(&StageController::NextLevel));
 }
 
 void StageController::Next() {
@@ -282,18 +278,14 @@ void StageController::Next() {
   if (data) data->Coin += earning;
   if (StageAnalytics* a = Analytics()) a->LogEarnCurrency("cash", earning, "levelpass");
   Save();
-  engine::Ref<StageController> self(this);
   const bool odd = data && data->LevelIndex % 2 != 0;
   if (odd || GlobalController::IsRated) {
-    UpdateCash(earning, [self] {
-      if (self) self->NextLevel();
-    });
+    UpdateCash(earning, Bind(&StageController::NextLevel));
     return;
   }
   UpdateCash(earning, nullptr);
   if (StageScreens* s = Screens()) {
-    s->ShowRateUs([self] { if (self) self->NextLevel(); },
-                  [self] { if (self) self->NextLevelAfterRate(); });
+    s->ShowRateUs(Bind(&StageController::NextLevel), Bind(&StageController::NextLevelAfterRate));
   } else {
     NextLevel();
   }
@@ -312,21 +304,11 @@ void StageController::NextLevel() {
     GetBackHome();
     return;
   }
-  engine::Ref<StageController> self(this);
-  if (StageScreens* s = Screens()) {
-    s->ClearResultScreen([self] {
-      if (self) self->ReloadScene();
-    });
-  } else {
-    ReloadScene();
-  }
+  ClearThenReload();
 }
 
 void StageController::OnLevelSkip() {
-  engine::Ref<StageController> self(this);
-  if (GlobalController* g = GlobalController::Instance()) g->ShowRewardedVideo([self] {
-      if (self) self->SkipLevel();
-    });
+  if (GlobalController* g = GlobalController::Instance()) g->ShowRewardedVideo(Bind(&StageController::SkipLevel));
 }
 
 void StageController::SkipLevel() {
@@ -347,14 +329,7 @@ void StageController::SkipLevel() {
 void StageController::Restart() {
   GlobalController::ReplayingLevel = mapIndex;
   GlobalController::ReplayCount += 1;
-  engine::Ref<StageController> self(this);
-  if (StageScreens* s = Screens()) {
-    s->ClearResultScreen([self] {
-      if (self) self->ReloadScene();
-    });
-  } else {
-    ReloadScene();
-  }
+  ClearThenReload();
 }
 
 void StageController::GetBackHome() {

@@ -81,6 +81,11 @@ class StageController final : public Singleton<StageController> {
   void DarkResultLighting();
   void TearDownLevel();
   void UpdateCash(int add, std::function<void()> then);
+  // A callback that runs `op` if this controller still exists when it is called.
+  std::function<void()> Bind(void (StageController::*op)());
+  // The cover turns opaque, `op` runs, the cover clears (at once without a screen manager).
+  void LevelBreak(void (StageController::*op)(), float duration, float delay);
+  void ClearThenReload();
 };
 
 }  // namespace core
