@@ -7,30 +7,8 @@
 set -euo pipefail
 bin="$1"
 src="$2"
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb not installed"
-  exit 0
-fi
-
-display=""
-for n in $(seq 200 259); do
-  if [[ ! -e "/tmp/.X${n}-lock" && ! -e "/tmp/.X11-unix/X${n}" ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || { echo "FAIL: no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
-  sleep 0.1
-done
+source "$(dirname "$0")/lib/xvfb.sh"
+start_private_xvfb 200 259
 
 # Reference pixels (1080x1920). The first launch may offer a starting skin: its start button
 # sits at 540,1290 (a tap there on the bare home screen hits nothing). Settings: top left. Play:
