@@ -18,6 +18,7 @@
 #include "platform/object/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/components.h"
+#include "platform/render/gl_shader.h"
 #include "platform/render/effects.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/render_internal.h"
@@ -54,23 +55,6 @@ struct FrameBlock {
 constexpr int kMaxLights = 8;
 
 void Put4(float* dst, const Vector4& v) { std::memcpy(dst, &v[0], sizeof(float) * 4); }
-
-GLuint Compile(GLenum stage, const std::string& source, const std::string& name) {
-  GLuint s = glCreateShader(stage);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    LogError("shader {}: does not compile: {}", name, log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 struct Program {
   GLuint id = 0;
@@ -213,25 +197,11 @@ class GlRenderer final : public Renderer {
     std::string vs, fs;
     if (!Assets::ReadText("shaders/" + vert, vs) || !Assets::ReadText("shaders/" + frag, fs)) return {};
     const std::string header = es_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    GLuint v = Compile(GL_VERTEX_SHADER, header + prelude + vs, vert);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, header + prelude + fs, frag);
+    const GLuint v = gl_shader::Compile(GL_VERTEX_SHADER, header + prelude + vs, vert);
+    const GLuint f = gl_shader::Compile(GL_FRAGMENT_SHADER, header + prelude + fs, frag);
     Program p;
-    if (!v || !f) return p;
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[2048];
-      glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-      LogError("shader {} + {}: does not link: {}", vert, frag, log);
-      glDeleteProgram(p.id);
-      return {};
-    }
+    p.id = gl_shader::Link(v, f, vert + " + " + frag);
+    if (!p.id) return {};
     p.texST = glGetUniformLocation(p.id, "uTexST");
     p.mainTex = glGetUniformLocation(p.id, "uMainTex");
     p.invViewProj = glGetUniformLocation(p.id, "uInvViewProj");

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "platform/render/gl_shader.h"
 #include "platform/base/log.h"
 #include "platform/ui/ui_internal.h"
 
@@ -44,23 +45,6 @@ void main() {
   fragColor = vColor * t;
 }
 )";
-
-GLuint Compile(GLenum kind, const std::string& source) {
-  GLuint s = glCreateShader(kind);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    LogError("interface shader does not compile: {}", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 class GlUiRenderer final : public UiRenderer {
  public:
@@ -119,26 +103,11 @@ class GlUiRenderer final : public UiRenderer {
   void Init() {
     const std::string header =
         epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
-    GLuint vs = Compile(GL_VERTEX_SHADER, header + kVertexBody);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, header + kFragmentBody);
-    if (!vs || !fs) {
-      failed_ = true;
-      return;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, 0, "aPos");
-    glBindAttribLocation(program_, 1, "aUv");
-    glBindAttribLocation(program_, 2, "aColor");
-    glBindAttribLocation(program_, 3, "aClip");
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      LogError("interface shader does not link; the interface is not drawn");
+    const GLuint vs = gl_shader::Compile(GL_VERTEX_SHADER, header + kVertexBody, "interface vertex");
+    const GLuint fs = gl_shader::Compile(GL_FRAGMENT_SHADER, header + kFragmentBody, "interface fragment");
+    program_ = gl_shader::Link(vs, fs, "interface", {"aPos", "aUv", "aColor", "aClip"});
+    if (!program_) {
+      LogError("the interface is not drawn: its shader cannot be built");
       failed_ = true;
       return;
     }
