@@ -337,6 +337,11 @@ def game_scene():
         # test levels with --level-path TestLevel/.
         obj("LevelController", [{"type": "LevelController", "levelTemplatePath": "StageLevel/"}], oid="levels"),
         obj("StageController", [stage], oid="stage"),
+        # The weapons characters can be handed, shortest reach first (their pictures come with
+        # the mini-game that shows them).
+        obj("WeaponController", [{"type": "WeaponController", "ListWeapons": [
+            {"ID": 0, "Range": 1.2}, {"ID": 1, "Range": 1.5}, {"ID": 2, "Range": 1.8},
+            {"ID": 3, "Range": 2.2}, {"ID": 4, "Range": 2.8}]}], oid="weapons"),
         obj("CameraRig", [{"type": "CameraController", "GameCamera": "#mainCamera", "followScript": "#rig"},
                           {"type": "TransformFollow", "Stickiness": 0.5}], [
             obj("Main Camera", [{"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.1, "farClipPlane": 200},
