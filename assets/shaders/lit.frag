@@ -18,7 +18,7 @@ void main() {
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCameraPos.xyz - vWorldPos);
   vec3 light = Ambient(n) * 0.55;
-  vec3 spec = vec3(0.0);
+  vec3 specular = vec3(0.0);
   int directional = int(uLightCount.x);
   int count = directional + int(uLightCount.y);
   for (int i = 0; i < 8; ++i) {
@@ -40,10 +40,10 @@ void main() {
     // A soft highlight: x^32 by squaring, cheaper than pow on software rasterisers.
     float sh = max(dot(n, normalize(l + v)), 0.0);
     sh *= sh; sh *= sh; sh *= sh; sh *= sh; sh *= sh;
-    spec += uLightColor[i].rgb * (sh * 0.12 * atten);
+    specular += uLightColor[i].rgb * (sh * 0.12 * atten);
   }
   float rimBase = 1.0 - max(dot(n, v), 0.0);
-  vec3 add = spec + vec3(rimBase * rimBase * rimBase * 0.22);
+  vec3 add = specular + vec3(rimBase * rimBase * rimBase * 0.22);
   vec3 color = albedo.rgb * light + add * mix(vec3(1.0), albedo.rgb, 0.5);
   if (uFogParams.z > 0.5) {
     float dist = length(uCameraPos.xyz - vWorldPos);

@@ -3,30 +3,14 @@
 #include <algorithm>
 
 #include "platform/object/game_object.h"
+#include "platform/render/render_internal.h"
 #include "platform/physics/physics.h"
 
 namespace engine {
 
-namespace {
-template <class T>
-std::vector<T*>& ListOf() {
-  static std::vector<T*> v;
-  return v;
-}
-template <class T>
-void Enlist(T* c) {
-  ListOf<T>().push_back(c);
-}
-template <class T>
-void Delist(T* c) {
-  auto& v = ListOf<T>();
-  auto it = std::find(v.begin(), v.end(), c);
-  if (it != v.end()) {
-    *it = v.back();
-    v.pop_back();
-  }
-}
-}  // namespace
+using render_internal::Delist;
+using render_internal::ListOf;
+using render_internal::Enlist;
 
 // ---- MeshFilter ----
 

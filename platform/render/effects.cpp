@@ -3,25 +3,13 @@
 #include <algorithm>
 
 #include "platform/object/game_object.h"
+#include "platform/render/render_internal.h"
 #include "platform/time/time.h"
 
 namespace engine {
 
-namespace {
-template <class T>
-std::vector<T*>& ListOf() {
-  static std::vector<T*> v;
-  return v;
-}
-template <class T>
-void Delist(T* c) {
-  auto& v = ListOf<T>();
-  if (auto it = std::find(v.begin(), v.end(), c); it != v.end()) {
-    *it = v.back();
-    v.pop_back();
-  }
-}
-}  // namespace
+using render_internal::Delist;
+using render_internal::ListOf;
 
 Color EvaluateGradient(const std::vector<ColorKey>& keys, float t) {
   if (keys.empty()) return Color(1);
