@@ -4,7 +4,10 @@
 
 #include "core/constants.h"
 #include "core/global_controller.h"
+#include "platform/input/input.h"
 #include "platform/services/ads.h"
+#include "platform/ui/ui.h"
+#include "services/ads/ad_overlay.h"
 #include "platform/storage/settings_store.h"
 #include "services/ads/ad_telemetry.h"
 #include "services/ads/google_ads_controller.h"
@@ -324,6 +327,52 @@ TEST_F(AdsControllerTest, TestingModeLoadsNoAds) {
   EXPECT_FALSE(max_->IsRewardReady());
   EXPECT_FALSE(net_->IsReady(AdFormat::Interstitial, "inter"));
   EXPECT_TRUE(telemetry_.attribution.empty());
+}
+
+TEST_F(AdsControllerTest, OverlayShowsTheCountdownAndTheCloseButtonOnlyOnceAllowed) {
+  RegisterUiComponents();
+  Screen::SetSize(1080, 1920);
+  auto events = CreateEventSystem();
+  events->SetReadsInput(false);
+  services::AdOverlay overlay(*net_);
+  net_->SetOverlayView(&overlay);
+  LocalAdNetworkConfig config = net_->Config();
+  config.Interstitial.Duration = 8;
+  config.Interstitial.CloseAllowedAfter = 3;
+  net_->SetConfig(config);
+  MakeMax();
+  RunUntil(1);
+  max_->ShowInter();
+  max_->ShowInter();
+  RunSeconds(1.5f);
+  ASSERT_TRUE(overlay.Fullscreen());
+  EXPECT_TRUE(overlay.Fullscreen()->ActiveSelf());
+  EXPECT_FALSE(overlay.CloseButton()->ActiveSelf());
+  EXPECT_EQ(overlay.Countdown()->GetText(), "7");
+  // A tap where the close button will be does nothing yet, and nothing reaches the game.
+  auto tapClose = [&] {
+    const Vector2 at{1080 - 40 - 70, 120 + 70};  // screen pixels, y down
+    events->Inject(PointerEvent{PointerPhase::Press, 0, at});
+    Step();
+    events->Inject(PointerEvent{PointerPhase::Release, 0, at});
+    Step();
+  };
+  tapClose();
+  EXPECT_TRUE(net_->IsFullscreenAdShowing());
+  RunSeconds(1.6f);
+  EXPECT_TRUE(overlay.CloseButton()->ActiveSelf());
+  tapClose();
+  EXPECT_FALSE(net_->IsFullscreenAdShowing());
+  EXPECT_FALSE(overlay.Fullscreen()->ActiveSelf());
+
+  max_->ShowBanner();
+  RunSeconds(1);
+  EXPECT_TRUE(overlay.Banner()->ActiveSelf());
+  max_->ShowMREC();
+  RunSeconds(1);
+  EXPECT_FALSE(overlay.Banner()->ActiveSelf());
+  EXPECT_TRUE(overlay.MRec()->ActiveSelf());
+  net_->SetOverlayView(nullptr);
 }
 
 }  // namespace
