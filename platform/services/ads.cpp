@@ -112,6 +112,9 @@ LocalAdNetworkConfig LoadLocalAdNetworkConfig(const std::filesystem::path& file)
 namespace {
 
 class LocalNetwork;
+// The registered networks (Ads::SetMediation / SetAppOpen).
+AdMediationSdk* gMediation = nullptr;
+AppOpenAdNetwork* gAppOpen = nullptr;
 
 class LocalAppOpenAd final : public AppOpenAd {
  public:
@@ -129,6 +132,11 @@ class LocalNetwork final : public LocalAdNetwork {
  public:
   explicit LocalNetwork(const LocalAdNetworkConfig& config) : config_(config), rng_(config.Seed) {
     self_ = std::make_shared<LocalNetwork*>(this);
+  }
+  // A network going away unregisters itself, so the controllers fall back to the null one.
+  ~LocalNetwork() override {
+    if (gMediation == this) gMediation = nullptr;
+    if (gAppOpen == this) gAppOpen = nullptr;
   }
 
   // ---- configuration and view ----
@@ -535,9 +543,6 @@ NullNetwork& Null() {
   static NullNetwork n;
   return n;
 }
-AdMediationSdk* gMediation = nullptr;
-AppOpenAdNetwork* gAppOpen = nullptr;
-
 }  // namespace
 
 std::unique_ptr<LocalAdNetwork> CreateLocalAdNetwork(const LocalAdNetworkConfig& config) {
