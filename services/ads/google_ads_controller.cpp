@@ -3,6 +3,7 @@
 #include "core/constants.h"
 #include "core/global_controller.h"
 #include "platform/base/log.h"
+#include "platform/input/input.h"
 #include "platform/storage/settings_store.h"
 #include "services/ads/max_ads_controller.h"
 
@@ -21,6 +22,7 @@ void GoogleAdsController::Awake() {
   registered_ = true;
   alive_ = std::make_shared<GoogleAdsController*>(this);
   core::AppOpenAds::SetCurrent(this);
+  resumeListener_ = engine::Application::OnResume([this] { OnApplicationPause(false); });
 }
 
 void GoogleAdsController::OnDestroy() {
@@ -34,6 +36,7 @@ void GoogleAdsController::OnDestroy() {
     aoaAd->OnAdDidRecordImpression = nullptr;
     aoaAd->OnAdPaid = nullptr;
   }
+  engine::Application::RemoveListener(resumeListener_);
   alive_.reset();
   registered_ = false;
 }

@@ -53,6 +53,7 @@ class GoogleAdsController final : public core::Singleton<GoogleAdsController>, p
 
   bool initialized_ = false;
   bool registered_ = false;
+  int resumeListener_ = 0;
   // Network callbacks hold this, not the component, so a callback after destruction is dropped.
   std::shared_ptr<GoogleAdsController*> alive_;
 };

@@ -6,9 +6,11 @@
 #include <fmt/format.h>
 
 #include "platform/base/log.h"
+#include "platform/input/input.h"
 #include "platform/time/time.h"
 #include "services/ads/ad_telemetry.h"
 #include "services/ads/google_ads_controller.h"
+#include "services/analytics/interstitial_interval.h"
 
 namespace services {
 
@@ -42,12 +44,20 @@ void MAXAdsController::Awake() {
   if (!RegisterInstance()) return;
   core::GlobalController::SetAdService(this);
   servingAsAdService_ = true;
+  // A remote interval that arrived before this controller wins over the scene value.
+  if (InterstitialInterval::Get() != InterstitialInterval::kDefaultSeconds) TimeShowAds = InterstitialInterval::Get();
+  InterstitialInterval::Bind([this] { return TimeShowAds; }, [this](float s) { TimeShowAds = s; });
+  resumeListener_ = engine::Application::OnResume([this] { OnApplicationPause(false); });
 }
 
 void MAXAdsController::OnDestroy() {
   Destroy();
   if (servingAsAdService_ && core::GlobalController::Ads() == this) core::GlobalController::SetAdService(nullptr);
-  if (servingAsAdService_) engine::Ads::Mediation().Events() = {};
+  if (servingAsAdService_) {
+    engine::Ads::Mediation().Events() = {};
+    InterstitialInterval::Unbind();
+    engine::Application::RemoveListener(resumeListener_);
+  }
   servingAsAdService_ = false;
 }
 

@@ -76,6 +76,7 @@ class MAXAdsController final : public core::Singleton<MAXAdsController>, public 
   void Attribution(const std::string& name);
 
   bool servingAsAdService_ = false;
+  int resumeListener_ = 0;
 };
 
 }  // namespace services

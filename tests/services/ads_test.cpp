@@ -12,6 +12,7 @@
 #include "services/ads/ad_telemetry.h"
 #include "services/ads/google_ads_controller.h"
 #include "services/ads/max_ads_controller.h"
+#include "services/analytics/interstitial_interval.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;
@@ -60,6 +61,7 @@ class AdsControllerTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     core::GlobalController::ForTesting = false;
+    services::InterstitialInterval::ResetForTesting();
     LocalAdNetworkConfig config;
     config.Interstitial.Duration = 5;
     config.Interstitial.CloseAllowedAfter = 0;
@@ -286,12 +288,15 @@ TEST_F(AdsControllerTest, AppOpenOnResumeFromTheThirdLaunchAndReloadAfterDismiss
   ASSERT_TRUE(google_->IsInitialized());
   ASSERT_TRUE(google_->IsAOAAdAvailable());
   Prefs::SetInt(core::Constants::Key::AppOpenCount, 2);
-  google_->OnApplicationPause(false);
+  auto backgroundAndBack = [] {
+    Application::SetPaused(true);
+    Application::SetPaused(false);
+  };
+  backgroundAndBack();
   EXPECT_FALSE(google_->isShowingAOAAd);
   Prefs::SetInt(core::Constants::Key::AppOpenCount, 3);
   int closed = 0;
-  google_->onAOADismissed = nullptr;
-  google_->OnApplicationPause(false);
+  backgroundAndBack();
   EXPECT_TRUE(google_->isShowingAOAAd);
   EXPECT_FALSE(google_->ShowAOAAdIfAvailable([&] { ++closed; })) << "one already showing";
   RunSeconds(net_->Config().AppOpen.Duration + 0.1f);
