@@ -134,6 +134,11 @@ struct LocalAdNetworkConfig {
   const AdFormatBehaviour& Of(AdFormat format) const;
 };
 
+// ads.json (every member optional):
+//   { "countryCode": "US", "networkName": "Local", "seed": 1,
+//     "interstitial" | "rewarded" | "banner" | "mrec" | "appOpen":
+//       { "fill": 0..1, "loadLatency": s, "displayFailure": 0..1, "revenue": USD,
+//         "duration": s, "closeAllowedAfter": s } }
 // Reads the config; a missing file gives the defaults, a malformed one logs a warning naming
 // the file and the problem and keeps the defaults for what it could not read.
 LocalAdNetworkConfig LoadLocalAdNetworkConfig(const std::filesystem::path& file);

@@ -145,6 +145,22 @@ TEST_F(AdsControllerTest, InterstitialThrottleFollowsTheGameClock) {
   EXPECT_EQ(telemetry_.Attributions("af_inters_logicgame"), 2);
 }
 
+TEST_F(AdsControllerTest, InterstitialRequestsWhileAnAppOpenAdIsUpAreIgnoredUncounted) {
+  MakeMax();
+  MakeGoogle();
+  RunUntil(1);
+  ASSERT_TRUE(google_->ShowAOAAdIfAvailable(nullptr));
+  max_->ShowInter();
+  max_->ShowInter();
+  EXPECT_EQ(max_->interShowTime, 0);
+  EXPECT_FALSE(max_->isInterShowing);
+  RunSeconds(net_->Config().AppOpen.Duration + 0.1f);
+  ASSERT_FALSE(google_->isShowingAOAAd);
+  max_->ShowInter();
+  max_->ShowInter();  // the second request of the run still gets its exemption
+  EXPECT_TRUE(max_->isInterShowing);
+}
+
 TEST_F(AdsControllerTest, InterstitialRequestWithoutAnAdLoadsAndKeepsTheIntervalClock) {
   LocalAdNetworkConfig config = net_->Config();
   config.Interstitial.LoadLatency = 30;
