@@ -13,6 +13,7 @@
 #include "services/ads/google_ads_controller.h"
 #include "services/ads/max_ads_controller.h"
 #include "services/analytics/interstitial_interval.h"
+#include "services/register.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;
@@ -112,6 +113,21 @@ TEST_F(AdsControllerTest, RegistersAsTheFacadesAdServiceForItsLifetime) {
   Destroy(max_->gameObject());
   Step();
   EXPECT_EQ(core::GlobalController::Ads(), nullptr);
+}
+
+TEST_F(AdsControllerTest, ControllersComeFromSceneData) {
+  services::RegisterComponents();
+  LoadSceneText("Splash", R"({"objects": [{"name": "Ads", "components": [
+      {"type": "MAXAdsController", "adUnitIdInter": "i1", "adUnitIdReward": "r1", "TimeShowAds": 30},
+      {"type": "GoogleAdsController", "AOAEnable": false}]}]})");
+  auto* max = MAXAdsController::Instance();
+  ASSERT_NE(max, nullptr);
+  EXPECT_EQ(core::GlobalController::Ads(), max);
+  EXPECT_EQ(core::AppOpenAds::Current(), GoogleAdsController::Instance());
+  EXPECT_FLOAT_EQ(max->TimeShowAds, 30);
+  RunSeconds(1);
+  EXPECT_TRUE(net_->IsReady(AdFormat::Rewarded, "r1"));
+  EXPECT_FALSE(GoogleAdsController::Instance()->IsAOAAdAvailable()) << "disabled: nothing loads";
 }
 
 TEST_F(AdsControllerTest, InterstitialThrottleFollowsTheGameClock) {
