@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       engine.RequestQuit();  // the frame loop below does not run
     }
     // ---- end of presentation ----
-    app::GameRuntime runtime(options.headless);
+    app::GameRuntime runtime(options.headless, options.dataDir);
 
     engine::SceneManager::LoadScene(options.scene);
 

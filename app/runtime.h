@@ -3,6 +3,7 @@
 // them (after window, input and renderer, which Presentation adds).
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/engine.h"
@@ -12,7 +13,12 @@ class PhysicsWorld;
 class NavigationModule;
 class AudioModule;
 class EventSystem;
+class LocalAdNetwork;
 }  // namespace engine
+
+namespace services {
+class AdOverlay;
+}  // namespace services
 
 namespace app {
 
@@ -21,7 +27,8 @@ void RegisterAllComponents();
 
 class GameRuntime {
  public:
-  explicit GameRuntime(bool headless);
+  // `dataDir` holds the ad network's ads.json, remote_config.json and the event log.
+  GameRuntime(bool headless, const std::filesystem::path& dataDir);
   ~GameRuntime();
   GameRuntime(const GameRuntime&) = delete;
   GameRuntime& operator=(const GameRuntime&) = delete;
@@ -34,6 +41,9 @@ class GameRuntime {
   std::unique_ptr<engine::EventSystem> events_;
   std::unique_ptr<engine::AudioModule> audio_;
   std::unique_ptr<engine::EngineModule> services_;
+  std::unique_ptr<engine::EngineModule> eventLog_;
+  std::unique_ptr<engine::LocalAdNetwork> ads_;
+  std::unique_ptr<services::AdOverlay> adOverlay_;
   int pauseListener_ = 0;
   int resumeListener_ = 0;
 };

@@ -30,7 +30,7 @@ struct Game {
     engine = std::make_unique<engine::Engine>(engine::EngineConfig{});
     app::RegisterAllComponents();
     renderer = engine::CreateRenderer(/*headless=*/true);
-    runtime = std::make_unique<app::GameRuntime>(true);
+    runtime = std::make_unique<app::GameRuntime>(true, dir);
   }
   ~Game() {
     runtime.reset();

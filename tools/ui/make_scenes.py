@@ -418,6 +418,12 @@ def splash_scene():
         obj("Data", [{"type": "DataController"}]),
         obj("Global", [{"type": "GlobalController"}]),
         obj("Sound", [sound], [obj(c, [{"type": "AudioSource"}], oid=c) for c in channels]),
+        # Ads and telemetry live for the whole run; the local ad network serves them.
+        obj("Ads", [{"type": "MAXAdsController", "sdkKey": "local", "adUnitIdBanner": "banner_main",
+                     "adUnitIdInter": "inter_main", "adUnitIdReward": "reward_main", "adUnitIdMREC": "mrec_main",
+                     "UseAOA": False, "adUnitIdAOA": "aoa_main"}]),
+        obj("AppOpenAds", [{"type": "GoogleAdsController", "AOAEnable": True}]),
+        obj("Analytics", [{"type": "AnalyticsController"}, {"type": "AppsflyerController"}]),
     ])
     confetti = []
     for i, (x, y, s, color) in enumerate([(0.12, 0.86, 260, "#FFC83D88"), (0.9, 0.78, 340, "#4CD96488"),

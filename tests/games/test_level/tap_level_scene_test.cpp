@@ -11,6 +11,9 @@
 #include "core/level_controller.h"
 #include "core/stage_controller.h"
 #include "games/register.h"
+#include "platform/services/ads.h"
+#include "platform/services/remote_config.h"
+#include "services/register.h"
 #include "games/test_level/tap_level.h"
 #include "platform/physics/physics.h"
 #include "tests/ui/screens_fixture.h"
@@ -26,13 +29,24 @@ class ScenesTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
+    services::RegisterComponents();  // the persistent root carries the ad and telemetry controllers
     games::RegisterComponents();
     world_ = CreatePhysicsWorld();
+    // The ad network and the remote settings the app provides beside the scenes.
+    ads_ = CreateLocalAdNetwork(data_.Path());
+    engine_->AddModule(ads_.get());
+    Ads::SetMediation(ads_.get());
+    Ads::SetAppOpen(ads_.get());
+    data_.Write("remote_config.json", R"({"values": {"inter_ads_interval": 20}, "fetch": "success"})");
+    RemoteConfig::SetDataDirectory(data_.Path());
     core::LevelController::TemplatePathOverride = "TestLevel/";  // as --level-path does
     Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
     CaptureLog();
   }
   void TearDown() override {
+    Ads::SetMediation(nullptr);
+    Ads::SetAppOpen(nullptr);
+    engine_->RemoveModule(ads_.get());
     world_.reset();
     core::LevelController::TemplatePathOverride.clear();
     ScreensTest::TearDown();
@@ -53,6 +67,8 @@ class ScenesTest : public ScreensTest {
     return false;
   }
   std::unique_ptr<PhysicsWorld> world_;
+  testing_support::TempDir data_;
+  std::unique_ptr<LocalAdNetwork> ads_;
 };
 
 TEST_F(ScenesTest, AFirstLaunchOpensTheHomeScreenOnSeasonOneLevelOne) {
