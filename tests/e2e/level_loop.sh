@@ -11,20 +11,20 @@ src="$2"
 source "$(dirname "$0")/lib/xvfb.sh"
 start_private_xvfb 260 319
 
-# Reference pixels (1080x1920): starting-skin offer 540,1290; shop 240,1760 (close 90,100);
-# settings 110,110 (close 970,550); levels 840,1760 (close 980,300); play 540,1470; the test
+# Reference pixels (1080x1920): starting-skin offer 540,1290; shop 240,1670 (close 90,100);
+# settings 110,110 (close 970,550); levels 840,1670 (close 980,300); play 540,1470; the test
 # level starts on a tap and a tap on the right half wins; the reward's x5 button 540,1620.
 shots="home shop settings selector level won reward next"
 cat >"$work/run.script" <<SCRIPT
 at 7.0 tap 540 1290
 at 7.4 screenshot $work/home.png
-at 7.5 tap 240 1760
+at 7.5 tap 240 1670
 at 8.5 screenshot $work/shop.png
 at 9.0 tap 90 100
 at 9.6 tap 110 110
 at 10.1 screenshot $work/settings.png
 at 10.2 tap 970 550
-at 10.8 tap 840 1760
+at 10.8 tap 840 1670
 at 11.4 screenshot $work/selector.png
 at 11.5 tap 980 300
 at 12.5 tap 540 1470

@@ -158,17 +158,18 @@ def home_screen(shop, selector):
             [obj("Dot%d" % i, [rect(size=(38, 38), pos=((i - (DOTS - 1) / 2) * 62, 0)), image(WHITE, 19)],
                  oid="dot%d" % i) for i in range(DOTS)]),
     ])
-    play = button("BtnPlay", GREEN, GREEN_DARK, (640, 220), pos=(0, 430), anchor=(0.5, 0), caption="PLAY",
+    # The bottom 150 units stay free for the banner ad.
+    play = button("BtnPlay", GREEN, GREEN_DARK, (640, 220), pos=(0, 470), anchor=(0.5, 0), caption="PLAY",
                   caption_size=120, depth=18, on_press=[call("stage", "StageController", "StartGame")],
                   oid="btnPlay", radius=90)
-    shop_btn = button("BtnShop", YELLOW, YELLOW_DARK, (250, 230), pos=(-300, 150), anchor=(0.5, 0),
+    shop_btn = button("BtnShop", YELLOW, YELLOW_DARK, (240, 200), pos=(-300, 250), anchor=(0.5, 0),
                       icon="shirt", icon_size=110, caption="SHOP", caption_size=56,
                       on_press=[call("gameUI", "GameUIController", "OpenShop")] if shop else [], oid="btnShop",
                       extra_children=[obj("ShopAvatar", [rect(size=(120, 120), pos=(0, 30)),
                                                           image("#FFFFFF00")], oid="shopAvatar"),
                                       obj("ShopNoti", [rect(anchor=(1, 1), size=(56, 56), pos=(-10, -10)),
                                                        image(RED, 28)], oid="shopNoti", active=False)])
-    levels_btn = button("BtnLevels", BLUE, BLUE_DARK, (250, 230), pos=(300, 150), anchor=(0.5, 0),
+    levels_btn = button("BtnLevels", BLUE, BLUE_DARK, (240, 200), pos=(300, 250), anchor=(0.5, 0),
                         icon="grid", icon_size=96, caption="LEVELS", caption_size=56,
                         on_press=[call("gameUI", "GameUIController", "OpenLevelSelector")] if selector else [],
                         oid="btnLevels")
