@@ -1,6 +1,7 @@
 // The GL renderer drawing real frames, offscreen (SDL's offscreen driver over EGL, so no display
 // is needed). Skipped where the machine has no GL at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -64,7 +65,9 @@ class GlFrameTest : public testing_support::EngineTest {
   }
   // Renders one frame to a PNG and reads it back (RGBA, top row first).
   std::vector<uint8_t> Capture(int& w, int& h) {
-    const auto path = (std::filesystem::temp_directory_path() / "sp_gl_frame_test.png").string();
+    // One file per process: ctest runs these cases side by side.
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("sp_gl_frame_test_" + std::to_string(::getpid()) + ".png")).string();
     renderer_->RequestScreenshot(path);
     renderer_->Render();
     int n = 0;
