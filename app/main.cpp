@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
       engine.RequestQuit();  // the frame loop below does not run
     }
     // ---- end of presentation ----
-    app::GameRuntime runtime(options.headless, options.dataDir);
+    // Nothing more to start when the window could not open.
+    std::optional<app::GameRuntime> runtime;
+    if (exitCode == 0) runtime.emplace(options.headless, options.dataDir);
 
     engine::SceneManager::LoadScene(options.scene);
 
