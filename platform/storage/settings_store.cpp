@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/base/log.h"
+#include "platform/time/time.h"
 
 namespace fs = std::filesystem;
 
@@ -86,14 +87,7 @@ const char* StorageName(int type) {
   }
 }
 
-std::string Timestamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-  return buf;
-}
+std::string Timestamp() { return Time::FormatLocalNow("%Y%m%d-%H%M%S"); }
 
 // A file that was just created is only durable once its directory entry is.
 void SyncDirectory(const fs::path& dir) {

@@ -12,14 +12,17 @@ TimeState& Time::State() {
   return state;
 }
 
-std::string Time::TodayIso() {
-  if (!g_todayOverride.empty()) return g_todayOverride;
+std::string Time::FormatLocalNow(const char* strftimeFormat) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
+  char buf[64];
+  return std::strftime(buf, sizeof buf, strftimeFormat, &local) ? buf : "";
+}
+
+std::string Time::TodayIso() {
+  if (!g_todayOverride.empty()) return g_todayOverride;
+  return FormatLocalNow("%Y-%m-%d");
 }
 
 void Time::SetTodayOverride(const std::string& isoDate) { g_todayOverride = isoDate; }

@@ -44,6 +44,8 @@ class Time {
   // Today's local calendar date as an ISO 8601 text ("2026-12-23"). Tests may pin it.
   static std::string TodayIso();
   static void SetTodayOverride(const std::string& isoDate);  // empty: the system clock
+  // The local wall-clock time now, formatted with strftime (file stamps, log names).
+  static std::string FormatLocalNow(const char* strftimeFormat);
 
   static TimeState& State();
 };
