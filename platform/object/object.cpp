@@ -7,7 +7,6 @@ std::vector<uint32_t>& FreeSlots() {
   static std::vector<uint32_t> free;
   return free;
 }
-size_t g_live = 0;
 }  // namespace
 
 Object::Object() : id_(ObjectTable::Register(this)), instanceId_(g_nextInstanceId++) {}
@@ -30,7 +29,6 @@ ObjectId ObjectTable::Register(Object* object) {
     slots.push_back({});
   }
   slots[index].object = object;
-  ++g_live;
   return {index, slots[index].generation};
 }
 
@@ -40,9 +38,6 @@ void ObjectTable::Unregister(ObjectId id) {
   slots[id.index].object = nullptr;
   if (++slots[id.index].generation == 0) slots[id.index].generation = 1;
   FreeSlots().push_back(id.index);
-  --g_live;
 }
-
-size_t ObjectTable::LiveCount() { return g_live; }
 
 }  // namespace engine

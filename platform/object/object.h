@@ -48,7 +48,6 @@ class ObjectTable {
     const Slot& s = slots[id.index];
     return s.generation == id.generation ? s.object : nullptr;
   }
-  static size_t LiveCount();
 
  private:
   struct Slot {

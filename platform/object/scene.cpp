@@ -27,7 +27,6 @@ void Scene::AddRoot(GameObject* go) {
 void Scene::RemoveRoot(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
 
 void Scene::DestroyAllNow() {
-  unloading_ = true;
   // Handlers may create or destroy objects while the scene goes; take the roots one by one.
   for (int guard = 0; !roots_.empty() && guard < 100000; ++guard) Lifecycle::DestroyNow(roots_.front());
 }

@@ -47,7 +47,6 @@ class Scene {
   // Objects of a live scene run; objects of the template store never do.
   bool IsLive() const { return live_; }
   const std::vector<GameObject*>& Roots() const { return roots_; }
-  bool IsUnloading() const { return unloading_; }
 
   // Engine internals: the object model keeps the root list up to date.
   void AddRoot(GameObject* go);
@@ -59,7 +58,6 @@ class Scene {
 
   std::string name_;
   bool live_;
-  bool unloading_ = false;
   std::vector<GameObject*> roots_;
 };
 

@@ -71,7 +71,6 @@ float AnimationCurve::Evaluate(float time) const {
          (t3 - t2) * b.inTangent * dt;
 }
 
-AnimationCurve AnimationCurve::Linear01() { return AnimationCurve{{{0, 0, 1, 1}, {1, 1, 1, 1}}}; }
 
 // ---- handle ----------------------------------------------------------------------------
 

@@ -65,7 +65,6 @@ struct Keyframe {
 struct AnimationCurve {
   std::vector<Keyframe> keys;
   float Evaluate(float time) const;
-  static AnimationCurve Linear01();
   void Fields(FieldVisitor& v) { v("keys", keys); }
 };
 
