@@ -5,6 +5,7 @@
 #include "core/data_controller.h"
 #include "core/global_controller.h"
 #include "core/level_controller.h"
+#include "core/live_avatar.h"
 #include "core/persistent_root.h"
 #include "core/sound_controller.h"
 #include "core/splash_controller.h"
@@ -25,6 +26,7 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<GlobalController>();
   engine::ComponentRegistry::Register<StageController>();
   engine::ComponentRegistry::Register<SplashController>();
+  engine::ComponentRegistry::Register<CharacterLiveAssetController>();
 }
 
 }  // namespace core

@@ -172,7 +172,7 @@ void GameUIController::SwitchStageUI(bool willFadeCover) {
     SetGroup(inGameUI.Get(), 0, false);
     SetGroup(startUI.Get(), 1, true);
     SetActive(baseGround.Get(), true);
-    if (CharacterLiveAssetController* a = avatarCharacter.Get()) {
+    if (core::CharacterLiveAssetController* a = avatarCharacter.Get()) {
       a->gameObject()->SetActive(true);
       a->ApplySkin(Data() ? Data()->SkinID : 0);
     }
@@ -225,7 +225,7 @@ void GameUIController::RefreshShopAvatar() {
     if (core::AssetController* assets = core::AssetController::Instance())
       if (core::ShopItemData* item = assets->FindSkin(skin); item && !item->AvatarSprite.path.empty())
         img->SetSprite(item->AvatarSprite.path);
-  if (CharacterLiveAssetController* a = avatarCharacter.Get()) a->ApplySkin(skin);
+  if (core::CharacterLiveAssetController* a = avatarCharacter.Get()) a->ApplySkin(skin);
 }
 
 bool GameUIController::IsBlockingRaycast() const {

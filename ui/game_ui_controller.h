@@ -18,7 +18,7 @@
 #include "platform/ui/ui.h"
 #include "scene/decoration.h"
 #include "ui/dialogs.h"
-#include "ui/live_avatar.h"
+#include "core/live_avatar.h"
 
 namespace ui {
 
@@ -39,7 +39,7 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   engine::Ref<engine::CanvasGroup> startUI;
   engine::Ref<engine::GameObject> btnToggleUI;
   engine::Ref<engine::GameObject> baseGround;
-  engine::Ref<CharacterLiveAssetController> avatarCharacter;
+  engine::Ref<core::CharacterLiveAssetController> avatarCharacter;
   engine::Ref<engine::Image> shopAvatar;
   engine::Ref<UIProgress> levelFillProgress;
   std::vector<engine::Ref<engine::Text>> txtProgress;

@@ -327,12 +327,12 @@ void Shop::Update() {
   // Only a visible panel needs tiles: a shop switched on with the scene waits for Show.
   engine::GameObject* panel = canvasGroup ? canvasGroup->gameObject() : gameObject();
   if (panel->ActiveInHierarchy()) BuildIfSwitchedOn();
-  if (CharacterLiveAssetController* m = manequine.Get(); m && manequineSpin != 0 && m->transform()->IsChildOf(transform()))
+  if (core::CharacterLiveAssetController* m = manequine.Get(); m && manequineSpin != 0 && m->transform()->IsChildOf(transform()))
     m->transform()->Rotate({0, manequineSpin * engine::Time::DeltaTime(), 0}, engine::Space::World);
 }
 
 void Shop::PlaceManequine() {
-  CharacterLiveAssetController* m = manequine.Get();
+  core::CharacterLiveAssetController* m = manequine.Get();
   if (m && !m->transform()->IsChildOf(transform())) return;  // someone else's model keeps its place
   engine::Camera* cam = engine::Camera::main();
   if (!m || !cam) return;
@@ -422,7 +422,7 @@ engine::Routine Shop::CoReposition() {
 }
 
 void Shop::UpdateManequine() {
-  CharacterLiveAssetController* m = manequine.Get();
+  core::CharacterLiveAssetController* m = manequine.Get();
   const core::GameData* d = SavedData();
   if (!m || !d) return;
   if (m->ShownSkin() != d->SkinID) m->ApplySkin(d->SkinID);
@@ -443,8 +443,8 @@ void Shop::Show() {
       start->SetAlpha(0);
       start->SetBlocksRaycasts(false);
     }
-    if (CharacterLiveAssetController* podium = home->avatarCharacter.Get(); podium && podium != manequine.Get()) {
-      if (CharacterLiveAssetController* own = manequine.Get()) {
+    if (core::CharacterLiveAssetController* podium = home->avatarCharacter.Get(); podium && podium != manequine.Get()) {
+      if (core::CharacterLiveAssetController* own = manequine.Get()) {
         ownManequine_ = own;
         own->gameObject()->SetActive(false);
       }
@@ -571,7 +571,7 @@ void SkinOptions::SetUpAndShow() {
   const int n = cat ? static_cast<int>(cat->ListSkinItemData.size()) : 0;
   skinIDs = {0, engine::Random::Range(1, n / 2), engine::Random::Range(n / 2, n)};
   for (size_t i = 0; i < clacs.size() && i < skinIDs.size(); ++i)
-    if (CharacterLiveAssetController* c = clacs[i].Get()) c->ApplySkin(skinIDs[i]);
+    if (core::CharacterLiveAssetController* c = clacs[i].Get()) c->ApplySkin(skinIDs[i]);
   for (size_t i = 0; i < optionImages.size() && i < skinIDs.size(); ++i) {
     engine::Image* img = optionImages[i].Get();
     const core::ShopItemData* item = cat ? cat->FindSkin(skinIDs[i]) : nullptr;

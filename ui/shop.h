@@ -15,7 +15,7 @@
 #include "platform/render/effects.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
-#include "ui/live_avatar.h"
+#include "core/live_avatar.h"
 
 namespace ui {
 
@@ -75,7 +75,7 @@ class Shop final : public engine::Component {
   std::vector<engine::Ref<engine::ScrollRect>> scrolls;
   std::vector<engine::Ref<engine::CanvasGroup>> tabCanvasGroups;
   std::vector<engine::Ref<engine::GameObject>> tabContents;
-  engine::Ref<CharacterLiveAssetController> manequine;
+  engine::Ref<core::CharacterLiveAssetController> manequine;
   engine::Ref<engine::ParticleSystem> eConfetti;
   engine::Ref<engine::Text> txtCoin;
   engine::AssetRef<engine::AudioClip> sfxNewAsset;
@@ -119,7 +119,7 @@ class Shop final : public engine::Component {
   engine::TweenId coinTween_;
   bool pendingSetUp_ = false;
   engine::Ref<engine::CanvasGroup> homeUI_;               // hidden while the shop is open
-  engine::Ref<CharacterLiveAssetController> ownManequine_;  // set aside for the podium's
+  engine::Ref<core::CharacterLiveAssetController> ownManequine_;  // set aside for the podium's
 };
 
 // The starting-skin offer: the free starting skin or one of two others for a video.
@@ -128,7 +128,7 @@ class SkinOptions final : public engine::Component {
  public:
   std::vector<engine::Ref<engine::RectTransform>> options;  // 3 positions
   engine::Ref<engine::RectTransform> selected;
-  std::vector<engine::Ref<CharacterLiveAssetController>> clacs;
+  std::vector<engine::Ref<core::CharacterLiveAssetController>> clacs;
   std::vector<int32_t> skinIDs;
   int32_t skinID = 0;
   std::vector<engine::Ref<engine::Image>> optionImages;  // the offered skins' pictures

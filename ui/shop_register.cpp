@@ -1,13 +1,11 @@
 #include "ui/shop_register.h"
 
 #include "ui/level_selector.h"
-#include "ui/live_avatar.h"
 #include "ui/shop.h"
 
 namespace ui {
 
 void RegisterShopComponents() {
-  engine::ComponentRegistry::Register<CharacterLiveAssetController>();
   engine::ComponentRegistry::Register<ShopItem>();
   engine::ComponentRegistry::Register<Shop>();
   engine::ComponentRegistry::Register<SkinOptions>();

@@ -147,7 +147,7 @@ void RewardRoom::SetUp(int earn, int earnX) {
     if (engine::GameObject* go = o.Get()) go->SetActive(limited);
   for (auto& o : dromps)
     if (engine::GameObject* go = o.Get()) go->SetActive(!limited);
-  if (ui::CharacterLiveAssetController* avatar = avatarCharacter.Get()) {
+  if (core::CharacterLiveAssetController* avatar = avatarCharacter.Get()) {
     const core::DataController* d = core::DataController::Instance();
     avatar->ApplySkin(d ? d->Data.SkinID : 0);
     avatar->ApplyHeadset(d ? d->Data.HeadsetID : 0);

@@ -13,7 +13,7 @@
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
-#include "ui/live_avatar.h"
+#include "core/live_avatar.h"
 
 namespace games {
 
@@ -52,7 +52,7 @@ class RewardRoom final : public core::RewardRoomLink {
   std::vector<engine::Ref<engine::GameObject>> dromps;    // shown only with it off
   engine::Ref<engine::Transform> moneyOut;
   engine::Ref<engine::Transform> cam;
-  engine::Ref<ui::CharacterLiveAssetController> avatarCharacter;
+  engine::Ref<core::CharacterLiveAssetController> avatarCharacter;
   engine::Ref<UIRewardRoom> ui;
   engine::AssetRef<engine::AudioClip> sfxCash;  // played once as the burst starts
 

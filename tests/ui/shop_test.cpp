@@ -16,7 +16,7 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui.h"
 #include "tests/support/engine_fixture.h"
-#include "ui/live_avatar.h"
+#include "core/live_avatar.h"
 #include "ui/shop.h"
 #include "ui/game_ui_controller.h"
 #include "ui/register.h"
@@ -375,7 +375,7 @@ TEST_F(ShopTest, APaidStartingSkinNeedsAVideoAndUnlocksIt) {
 
 TEST_F(ShopTest, TheLiveAvatarShowsExactlyTheChosenModel) {
   LoadSceneText("Game", kShopScene);
-  auto* avatar = GameObject::FindObjectOfType<ui::CharacterLiveAssetController>();
+  auto* avatar = GameObject::FindObjectOfType<core::CharacterLiveAssetController>();
   ASSERT_NE(avatar, nullptr);
   for (int skin : {3, 0, 5, -1, 6, 2}) {
     SCOPED_TRACE(skin);
@@ -401,7 +401,7 @@ TEST_F(ShopTest, TheLiveAvatarBuildsBodiesFromTemplatesOnlyWhenShown) {
   CaptureLog();
   LoadSceneText("Game", R"({"objects": [{"name": "Avatar", "components": [{"type": "CharacterLiveAssetController",
       "bodyTemplates": ["Bodies/A", "Bodies/B", "Bodies/Missing"], "headsetTemplates": ["", "Hats/Cap"]}]}]})");
-  auto* avatar = GameObject::FindObjectOfType<ui::CharacterLiveAssetController>();
+  auto* avatar = GameObject::FindObjectOfType<core::CharacterLiveAssetController>();
   avatar->ApplySkin(1);
   EXPECT_EQ(avatar->transform()->ChildCount(), 1) << "only the shown body is made";
   avatar->ApplyHeadset(1);
@@ -467,7 +467,7 @@ TEST_F(ShopTest, OnTheHomeScreenThePodiumCharacterPreviewsAndTheHomeButtonsStepA
   shop = GameObject::FindObjectOfType<ui::Shop>(true);
   auto* own = shop->manequine.Get();
   auto* home = GameObject::Find("Home")->GetComponent<CanvasGroup>();
-  auto* podium = GameObject::Find("Podium")->GetComponent<ui::CharacterLiveAssetController>();
+  auto* podium = GameObject::Find("Podium")->GetComponent<core::CharacterLiveAssetController>();
   shop->Show();
   Step();
   EXPECT_FLOAT_EQ(home->Alpha, 0);

@@ -12,7 +12,7 @@
 #include "platform/animation/animation.h"
 #include "platform/object/game_object.h"
 
-namespace ui {
+namespace core {
 
 class CharacterLiveAssetController final : public engine::Component {
   SP_COMPONENT(CharacterLiveAssetController)
@@ -45,4 +45,4 @@ class CharacterLiveAssetController final : public engine::Component {
   engine::Ref<engine::GameObject> worn_;
 };
 
-}  // namespace ui
+}  // namespace core

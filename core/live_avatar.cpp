@@ -1,4 +1,4 @@
-#include "ui/live_avatar.h"
+#include "core/live_avatar.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "platform/object/scene.h"
 #include "platform/render/components.h"
 
-namespace ui {
+namespace core {
 
 void CharacterLiveAssetController::Fields(engine::FieldVisitor& v) {
   Component::Fields(v);
@@ -91,4 +91,4 @@ void CharacterLiveAssetController::ApplyHeadset(int headsetID) {
   }
 }
 
-}  // namespace ui
+}  // namespace core
