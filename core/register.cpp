@@ -10,6 +10,7 @@
 #include "core/sound_controller.h"
 #include "core/splash_controller.h"
 #include "core/stage_controller.h"
+#include "core/touch_controller.h"
 
 namespace core {
 
@@ -26,6 +27,7 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<GlobalController>();
   engine::ComponentRegistry::Register<StageController>();
   engine::ComponentRegistry::Register<SplashController>();
+  engine::ComponentRegistry::Register<TouchController>();
   engine::ComponentRegistry::Register<CharacterLiveAssetController>();
 }
 

@@ -133,6 +133,7 @@ engine::Routine StageController::CoSetUpLevel() {
 
 void StageController::StartLevel() {
   GlobalController::CurrentStage = StageScreen::InGame;
+  CurrentStage = StageScreen::InGame;
   LevelController* levels = LevelController::Instance();
   if (levels && levels->Level) levels->Level->StartLevel();
   playTimeInSeconds = static_cast<float>(engine::Time::RealtimeSinceStartup());

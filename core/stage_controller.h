@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/global_controller.h"
 #include "core/singleton.h"
 #include "core/stage_links.h"
 #include "platform/audio/audio.h"
@@ -31,6 +32,8 @@ class StageController final : public Singleton<StageController> {
 
   // ---- state ----
   bool IsOver = false;
+  // InGame once the player's start tap has started the live level (the touch input waits for it).
+  StageScreen CurrentStage = StageScreen::None;
   float playTimeInSeconds = 0;
   // The player's character, registered by the mini-game during its set-up.
   engine::Ref<engine::Component> MainCharacter;

@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/game_ui_controller.h"
+#include "ui/level_huds.h"
 #include "ui/shop_register.h"
 
 namespace ui {
@@ -16,6 +17,11 @@ void RegisterComponents() {
   engine::ComponentRegistry::Register<UIRateUs>();
   engine::ComponentRegistry::Register<UISettings>();
   engine::ComponentRegistry::Register<GameUIController>();
+  engine::ComponentRegistry::Register<UISingleLevel>();
+  engine::ComponentRegistry::Register<UIRedLight>();
+  engine::ComponentRegistry::Register<UIGlassBridge>();
+  engine::ComponentRegistry::Register<UICarveCandy>();
+  engine::ComponentRegistry::Register<UIBloodyFactory>();
   // The shop, level selector and live avatar live in this layer too.
   RegisterShopComponents();
 }

@@ -33,6 +33,7 @@
 #include "platform/audio/audio.h"
 #include "platform/render/texture.h"
 #include "platform/time/routine.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "ui/dialogs.h"
 
@@ -132,6 +133,7 @@ class UISingleLevel : public core::LevelInterface,
   engine::Routine CoShowSkipRevive();
   void ClockFrame(float dt);
   void PopTimeOutText();
+  engine::TweenId fallbackCancel_;  // the self-cancel of an offer shown without a bar
 };
 
 }  // namespace ui

@@ -1,0 +1,60 @@
+#include "core/touch_controller.h"
+
+#include "core/level_controller.h"
+#include "core/single_level_controller.h"
+#include "core/stage_controller.h"
+
+namespace core {
+
+Steerable* MainSteerable() {
+  StageController* stage = StageController::Instance();
+  if (!stage) return nullptr;
+  return dynamic_cast<Steerable*>(stage->MainCharacter.Get());
+}
+
+bool TouchController::IsPlayable() {
+  StageController* stage = StageController::Instance();
+  LevelController* levels = LevelController::Instance();
+  return stage && stage->CurrentStage == StageScreen::InGame && stage->MainCharacter && levels && levels->Level;
+}
+
+bool TouchController::IsLevelReady() {
+  if (!IsPlayable()) return false;
+  return LevelController::Instance()->Level->IsLevelReady();
+}
+
+void TouchController::Fields(engine::FieldVisitor& v) {
+  Component::Fields(v);
+  v("joystick", joystick);
+}
+
+void TouchController::OnPointerDown(engine::PointerEventData* e) {
+  if (engine::Joystick* stick = joystick.Get()) stick->OnPointerDown(e);
+  if (!IsLevelReady()) return;
+  if (Steerable* s = MainSteerable()) s->HandleControl({0, 1});
+}
+
+void TouchController::OnBeginDrag(engine::PointerEventData* e) {
+  engine::Joystick* stick = joystick.Get();
+  if (!stick) return;
+  stick->SetEnabled(true);
+  stick->OnPointerUp(e);
+  stick->OnPointerDown(e);
+}
+
+void TouchController::OnDrag(engine::PointerEventData* e) {
+  // The direction comes from the joystick: without one a drag steers nothing.
+  engine::Joystick* stick = joystick.Get();
+  if (!stick) return;
+  stick->OnDrag(e);
+  if (!IsPlayable()) return;
+  if (Steerable* s = MainSteerable()) s->HandleControl(stick->GetMoveDelta());
+}
+
+void TouchController::OnPointerUp(engine::PointerEventData* e) {
+  if (engine::Joystick* stick = joystick.Get()) stick->OnPointerUp(e);
+  if (!IsLevelReady()) return;
+  if (Steerable* s = MainSteerable()) s->OnRelease(0);
+}
+
+}  // namespace core
