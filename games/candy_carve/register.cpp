@@ -1,0 +1,14 @@
+#include "games/candy_carve/register.h"
+
+#include "games/candy_carve/candy_carve.h"
+#include "platform/object/component.h"
+
+namespace games {
+
+void RegisterCandyCarveComponents() {
+  engine::ComponentRegistry::Register<CandyCarve>();
+  engine::ComponentRegistry::Register<CandyBox>();
+  engine::ComponentRegistry::Register<CandyPiece>();
+}
+
+}  // namespace games
