@@ -1,5 +1,6 @@
 #include "app/runtime.h"
 
+#include "characters/register.h"
 #include "core/register.h"
 #include "games/register.h"
 #include "platform/services/ads.h"
@@ -31,6 +32,7 @@ void RegisterAllComponents() {
   core::RegisterComponents();
   scene::RegisterComponents();
   services::RegisterComponents();
+  chars::RegisterComponents();
   ui::RegisterComponents();
   games::RegisterComponents();
 }

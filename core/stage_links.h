@@ -27,6 +27,8 @@ class StageScreens {
   virtual void ClearResultScreen(std::function<void()> callback) = 0;
   virtual void ShowRateUs(std::function<void()> onClose, std::function<void()> onRatePositive) = 0;
   virtual void UpdateLevelProgress(float fraction) = 0;
+  // The red flash around the screen while the player's character dies.
+  virtual void SetBloodAlertActive(bool /*active*/) {}
 
   // The live screen manager registers itself while it exists.
   static StageScreens* Current() { return current_; }

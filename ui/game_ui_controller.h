@@ -90,7 +90,7 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   void ApplyCanvasMatching();
   void RefreshShopAvatar();
   bool IsBlockingRaycast() const;
-  void SetBloodAlertActive(bool active);
+  void SetBloodAlertActive(bool active) override;
   void ShowConfirmExit();
   void HideConfirmExit();
   // The confirmation's yes: from home the app quits, from a level the player goes home.
