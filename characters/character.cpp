@@ -24,6 +24,14 @@ constexpr float kRadToDeg = 57.29578f;
 
 bool IsZero(const Vector3& v) { return glm::dot(v, v) < 1e-10f; }
 
+engine::Transform* FindDescendant(engine::Transform* t, const std::string& name) {
+  for (engine::Transform* child : t->Children()) {
+    if (child->gameObject()->Name() == name) return child;
+    if (engine::Transform* found = FindDescendant(child, name)) return found;
+  }
+  return nullptr;
+}
+
 Vector3 Gravity() {
   if (engine::PhysicsWorld* w = engine::PhysicsWorld::Current()) return w->Gravity();
   return engine::Physics::Gravity();
@@ -57,6 +65,7 @@ void CharAnimController::Awake() {
   if (!anim) anim = GetComponent<engine::Animator>();
   if (!AnimEvent) AnimEvent = GetComponent<AnimationEventController>();
   if (!ragdoll) ragdoll = GetComponent<engine::Ragdoll>();
+  if (!Hand) Hand = FindDescendant(transform(), "Hand");
   if (refresh) {
     refresh = false;
     Refresh();

@@ -7,7 +7,9 @@
 
 #include "platform/animation/animation.h"
 #include "platform/animation/body_viewer.h"
+#include "characters/character.h"
 #include "characters/character_states.h"
+#include "characters/register.h"
 #include "platform/animation/ragdoll.h"
 #include "platform/object/scene.h"
 #include "platform/physics/physics.h"
@@ -30,6 +32,7 @@ class BodiesTest : public EngineTest {
     EngineTest::SetUp();
     RegisterAnimationComponents();
     RegisterPhysicsComponents();
+    chars::RegisterComponents();
     savedRoot_ = Assets::Root();
     Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
     ClearAnimationAssetCache();
@@ -77,6 +80,15 @@ TEST_F(BodiesTest, EveryBodyPlaysEveryCharacterStateWithoutProblems) {
     ASSERT_NE(a, nullptr) << kind;
     ASSERT_TRUE(a->controller) << kind;
     EXPECT_NE(body->GetComponent<Ragdoll>(), nullptr) << kind;
+    // The character side: variant counts as the state list has them, and the links it finds.
+    auto* cac = body->GetComponent<chars::CharAnimController>();
+    ASSERT_NE(cac, nullptr) << kind;
+    ASSERT_EQ(cac->characterAnims.size(), bs::kVariants.size()) << kind;
+    for (size_t s = 0; s < bs::kVariants.size(); ++s) EXPECT_EQ(cac->characterAnims[s].NumAnims, bs::kVariants[s]) << kind;
+    EXPECT_EQ(cac->anim.Get(), a) << kind;
+    EXPECT_NE(cac->AnimEvent.Get(), nullptr) << kind;
+    ASSERT_NE(cac->Hand.Get(), nullptr) << kind;
+    EXPECT_EQ(cac->Hand->gameObject()->Name(), "Hand") << kind;
     for (const char* bone : {"Hand", "HitPoint", "Hat"}) {
       std::vector<Transform*> all;
       body->GetComponentsInChildren(all, true);

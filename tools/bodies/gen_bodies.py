@@ -439,9 +439,21 @@ def spider_creature(kind, c):
 # ---------------------------------------------------------------------------------------------
 # Body templates
 
+# Base state names and variant counts, in the order of the characters' animation states (the
+# same list as characters/character_states.h; the bodies test checks the two agree).
+STATE_NAMES = ["Idle", "Run", "Victory", "Die", "TurnBack", "TurnForward", "Scare", "Attack", "Jump", "FinishOff"]
+STATE_VARIANTS = [2, 2, 2, 2, 1, 1, 2, 2, 1, 1]
+
+
 def body_template(kind, rig_root, controller, scale=1.0, rig="humanoid"):
     comps = [{"type": "Animator", "controller": "animation/controllers/" + controller, "keepStateOnDisable": True},
-             {"type": "Ragdoll", "root": "#" + ("hips" if rig == "humanoid" else "body")}]
+             {"type": "Ragdoll", "root": "#" + ("hips" if rig == "humanoid" else "body")},
+             # The character's side of the body: plays states by name and variant, switches the
+             # ragdoll and relays the clip events (Animator, Ragdoll and the relay are found on
+             # this object; the Hand bone by name).
+             {"type": "CharAnimController",
+              "characterAnims": [{"Name": "State " + n, "NumAnims": k} for n, k in zip(STATE_NAMES, STATE_VARIANTS)]},
+             {"type": "AnimationEventController"}]
     return obj(kind, scale=(scale, scale, scale) if scale != 1.0 else None, components=comps, children=[rig_root])
 
 
