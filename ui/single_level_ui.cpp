@@ -97,7 +97,10 @@ void UISingleLevel::Update() {
 }
 
 void UISingleLevel::ClockFrame(float dt) {
-  if (miliseconds <= 0) {
+  // A second is spent when its hundredths are gone, give or take the rounding of summing
+  // frame times (60 frames of 1/60 s leave a few millionths, which must not cost a frame).
+  constexpr float kSpent = 0.001f;
+  if (miliseconds <= kSpent) {
     miliseconds = 0;
     if (seconds <= 0) {
       seconds = 0;
@@ -223,10 +226,11 @@ void UISingleLevel::ShowRevivalOption(std::function<void()> onCancel, int cancel
         true);
   }
   if (core::GlobalController* global = core::GlobalController::Instance()) global->ShowMREC();
-  if (UIProgress* bar = revivalCountDownProgress.Get()) {
+  UIProgress* bar = revivalCountDownProgress.Get();
+  if (bar && bar->fill) {
     bar->SetProgress(0, 0, static_cast<float>(cancelDelay), std::move(onCancel), true);
   } else if (onCancel) {
-    // Without a bar the offer still cancels itself on time.
+    // Without a bar that can run, the offer still cancels itself on time.
     engine::Ref<UISingleLevel> self(this);
     fallbackCancel_ = Tweens::DelayedCall(gameObject(), static_cast<float>(cancelDelay), [self, cancel = std::move(onCancel)] {
                         if (self) self->fallbackCancel_ = {};
