@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "characters/register.h"
 #include "core/global_controller.h"
 #include "core/register.h"
 #include "platform/animation/animation.h"
@@ -34,6 +35,7 @@ class ScreensTest : public testing_support::EngineTest {
     engine::RegisterAnimationComponents();
     engine::RegisterPhysicsComponents();
     core::RegisterComponents();
+    chars::RegisterComponents();
     ui::RegisterComponents();
     engine::Input::Reset();
     engine::Application::ResetListeners();
