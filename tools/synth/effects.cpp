@@ -114,6 +114,35 @@ Buffer Crack() {
   return b;
 }
 
+namespace {
+// A candy crumb snapping off: one or two short, dry band-passed clicks and a soft knock.
+Buffer CandySnap(uint32_t seed, double hz, double second) {
+  Rng rng(seed);
+  Buffer b(Samples(0.2));
+  MixInto(b, NoiseBurst(rng, 0.05, Biquad(Biquad::Kind::BandPass, hz, 2.0), 70), 0, 1.0f, Overflow::Cut);
+  MixInto(b, NoiseBurst(rng, 0.04, Biquad(Biquad::Kind::BandPass, hz * 1.4, 2.0), 80), Samples(second), 0.5f,
+          Overflow::Cut);
+  MixInto(b, Sweep(0.06, 320, 160, 0.04, 60), 0, 0.35f, Overflow::Cut);
+  return b;
+}
+}  // namespace
+
+Buffer CandySnap2() { return CandySnap(0xCA2D, 2600, 0.035); }
+Buffer CandySnap3() { return CandySnap(0xCA3D, 1900, 0.055); }
+
+Buffer CrackFail() {
+  Rng rng(0xFA11);
+  Buffer b(Samples(0.7));
+  // The candy splitting through: a loud crunch of many snaps, then a dull knock as it drops.
+  for (int k = 0; k < 9; ++k) {
+    const double when = 0.015 * k + rng.Range(0.0, 0.01);
+    Buffer s = NoiseBurst(rng, 0.09, Biquad(Biquad::Kind::BandPass, rng.Range(900, 2600), 1.2), 40);
+    MixInto(b, s, Samples(when), static_cast<float>(rng.Range(0.4, 0.8)), Overflow::Cut);
+  }
+  MixInto(b, Sweep(0.3, 160, 55, 0.2, 14), Samples(0.12), 0.6f, Overflow::Cut);
+  return b;
+}
+
 Buffer Shot() {
   Rng rng(0x5407);
   // A toy-like "pew-bang": a noise crack, a low thump and a fading tail; not a real gun.
