@@ -189,6 +189,7 @@ def in_game_ui():
     bar["components"].append({"type": "UIProgress", "fill": "#levelFill"})
     bar["id"] = "levelProgress"
     return obj("InGameUI", [stretch(), group(0, False)], [
+        touch_area(),
         obj("LevelTag", [rect(anchor=(0.5, 1), size=(420, 110), pos=(0, -130)), image("#00000055", 55)], [
             label("Level", "Level 1", 64, WHITE, box=(420, 110), oid="txtInGameLevel"),
         ]),
@@ -204,6 +205,30 @@ def in_game_ui():
             ]),
         ], oid="tapToStart", active=False),
     ], oid="inGameUI")
+
+
+def floating_joystick(name, oid):
+    """A floating joystick on a full-screen sibling that takes no touches itself: a soft ring and
+    a knob, shown only while a finger is down."""
+    return obj(name, [stretch(), {"type": "Joystick", "handleRange": 1, "deadZone": 0.05,
+                                  "background": "#%sBase" % oid, "handle": "#%sKnob" % oid,
+                                  "hideOnRelease": True}], [
+        obj("Base", [rect(size=(300, 300)), image("#FFFFFF40", 150)], [
+            obj("Ring", [rect(size=(260, 260)), image("#FFFFFF30", 130)]),
+            obj("Knob", [rect(size=(140, 140)), image("#FFFFFFCC", 70)], [
+                obj("Dot", [rect(size=(60, 60)), image("#3B2A5A55", 30)]),
+            ], oid=oid + "Knob"),
+        ], oid=oid + "Base"),
+    ], oid=oid)
+
+
+def touch_area():
+    # Behind every in-game button: touches on the open play area steer the player's character.
+    return obj("TouchArea", [stretch()], [
+        obj("TouchPad", [stretch(), image("#FFFFFF00", raycast=True),
+                         {"type": "TouchController", "joystick": "#touchJoystick"}], oid="touchPad"),
+        floating_joystick("Joystick", "touchJoystick"),
+    ])
 
 
 def result_screen():
