@@ -1,0 +1,396 @@
+// PlonkoCharacter made from the shipped character templates, on a real physics world: blows,
+// deaths, revival, the field's zones, release, jumps and the capsule mover's gravity.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "characters/character_states.h"
+#include "characters/plonko_character.h"
+#include "characters/register.h"
+#include "core/constants.h"
+#include "core/register.h"
+#include "core/single_level_controller.h"
+#include "core/stage_controller.h"
+#include "core/stage_links.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "tests/support/engine_fixture.h"
+
+using namespace engine;
+using chars::CharacterState;
+using chars::PlonkoCharacter;
+using testing_support::EngineTest;
+
+namespace {
+
+// The level the characters stand in; counts what the characters ask of it.
+class FieldLevel final : public core::SingleLevelController {
+  SP_COMPONENT(FieldLevel)
+ public:
+  int stops = 0;
+  void StopLevel() override { ++stops; }
+};
+
+// Counts physics steps.
+class StepCounter final : public Component {
+  SP_COMPONENT(StepCounter)
+ public:
+  int steps = 0;
+  void FixedUpdate() override { ++steps; }
+};
+
+class Screens final : public core::StageScreens {
+ public:
+  std::vector<bool> bloodAlert;
+  void SwitchStageUI(bool) override {}
+  void ShowLevelBreak(std::function<void()> cb, float, float) override {
+    if (cb) cb();
+  }
+  void ShowNewDay() override {}
+  void SetInGameUIActive(bool) override {}
+  void SetEndResultLabelActive(bool, bool) override {}
+  void ShowGameEnd(bool) override {}
+  void ClearResultScreen(std::function<void()>) override {}
+  void ShowRateUs(std::function<void()>, std::function<void()>) override {}
+  void UpdateLevelProgress(float) override {}
+  void SetBloodAlertActive(bool active) override { bloodAlert.push_back(active); }
+};
+
+class Outcomes final : public core::StageAnalytics {
+ public:
+  int complete = 0, fail = 0;
+  void LogLevelComplete(int, int) override { ++complete; }
+  void LogLevelFail(int, int, int) override { ++fail; }
+  void LogLevelSkip(int, int, int) override {}
+  void LogCustomEvent(const std::string&, const std::string&, const std::string&) override {}
+  void LogEarnCurrency(const std::string&, int, const std::string&) override {}
+  void LogAttributionEvent(const std::string&, const std::string&, const std::string&) override {}
+};
+
+class CharacterTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegisterRenderComponents();
+    RegisterPhysicsComponents();
+    RegisterNavigationComponents();
+    RegisterAnimationComponents();
+    RegisterAudioComponents();
+    core::RegisterComponents();
+    chars::RegisterComponents();
+    ComponentRegistry::Register<FieldLevel>();
+    ComponentRegistry::Register<StepCounter>();
+    savedRoot_ = Assets::Root();
+    Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
+    Layers::LoadProject();
+    world_ = CreatePhysicsWorld();
+    core::StageScreens::SetCurrent(&screens_);
+    core::StageAnalytics::SetCurrent(&outcomes_);
+    CaptureLog();
+    LoadSceneText("Field", R"({"objects": [
+        {"name": "Stage", "components": [{"type": "StageController"}]},
+        {"name": "Level", "components": [{"type": "FieldLevel", "GameType": 1}, {"type": "StepCounter"}]},
+        {"name": "Ground", "position": [0, -0.5, 0], "layer": "Ground",
+         "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]}]})");
+    level_ = GameObject::Find("Level")->GetComponent<FieldLevel>();
+    ASSERT_NE(core::StageController::Instance(), nullptr);
+  }
+  void TearDown() override {
+    core::StageScreens::SetCurrent(nullptr);
+    core::StageAnalytics::SetCurrent(nullptr);
+    world_.reset();
+    Assets::SetRoot(savedRoot_);
+    EngineTest::TearDown();
+  }
+
+  // A character from Characters/<kind>, standing at `at`, set up as the mini-games do.
+  PlonkoCharacter* Make(const std::string& kind, const Vector3& at = vec3::zero, bool setUp = true) {
+    GameObject* tpl = Resources::Load("Characters/" + kind);
+    if (!tpl) return nullptr;
+    GameObject* go = Instantiate(tpl, at, QuatIdentity(), level_->transform());
+    auto* c = go->GetComponent<PlonkoCharacter>();
+    if (c && setUp) c->SetUp(false);
+    return c;
+  }
+  // A static trigger volume tagged `tag`.
+  GameObject* Zone(const std::string& tag, const Vector3& at, const Vector3& size) {
+    GameObject* go = GameObject::Create(tag + "Zone");
+    go->SetTag(tag);
+    go->transform()->SetPosition(at);
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->SetIsTrigger(true);
+    return go;
+  }
+  static std::string Playing(PlonkoCharacter* c) { return c->animator->GetCurrentState().name; }
+  bool StageOver() const { return core::StageController::Instance()->IsOver; }
+
+  std::filesystem::path savedRoot_;
+  std::unique_ptr<PhysicsWorld> world_;
+  FieldLevel* level_ = nullptr;
+  Screens screens_;
+  Outcomes outcomes_;
+};
+
+TEST_F(CharacterTest, TemplatesLoadCleanlyAndMakeOnlyTheShownBody) {
+  PlonkoCharacter* c = Make("Player");
+  ASSERT_NE(c, nullptr);
+  Step();
+  EXPECT_EQ(logged_, std::vector<std::string>{});
+  EXPECT_EQ(c->CharType, chars::CharacterType::Player);
+  EXPECT_EQ(c->MoveMode, chars::MoveMode::CharacterController);
+  auto bodies = [&] { return c->gameObject()->GetComponentsInChildren<chars::CharAnimController>(true).size(); };
+  EXPECT_EQ(bodies(), 1u);
+  ASSERT_NE(c->animController.Get(), nullptr);
+  EXPECT_EQ(c->animController->gameObject()->Name(), "CameraMan");
+  EXPECT_EQ(Playing(c).rfind("idle", 0), 0u) << Playing(c);
+  EXPECT_TRUE(c->indicator->ActiveSelf()) << "the player's marker shows";
+
+  c->CharacterSkin = chars::PlonkoCharacterType::KrovelSpider1;
+  c->ApplySkin();
+  EXPECT_EQ(bodies(), 2u);
+  EXPECT_EQ(c->animController->gameObject()->Name(), "KrovelSpider1");
+  EXPECT_FALSE(c->characterAnims[0]->gameObject()->ActiveSelf()) << "the earlier body is hidden";
+  EXPECT_EQ(c->RigidRagdoll->transform()->IsChildOf(c->animController->transform()), true)
+      << "tosses push the shown body";
+
+  PlonkoCharacter* spectator = Make("Spectator", {3, 0, 0});
+  ASSERT_NE(spectator, nullptr);
+  Step();
+  EXPECT_EQ(logged_, std::vector<std::string>{});
+  EXPECT_EQ(spectator->controller.Get(), nullptr);
+}
+
+TEST_F(CharacterTest, AMissingMoverIsReportedAndLeavesTheHitBoxUnhooked) {
+  PlonkoCharacter* c = Make("Opponent", vec3::zero, false);
+  c->MoveMode = chars::MoveMode::NavAgent;
+  c->SetUp(false);
+  EXPECT_TRUE(Logged("MoveMode is set to NavAgent but agent is nulll."));
+  EXPECT_TRUE(c->Box->OnHit.empty());
+
+  PlonkoCharacter* d = Make("Opponent", {3, 0, 0});
+  d->SetUp(false);  // a replay sets up again
+  EXPECT_EQ(d->Box->OnHit.size(), 1u);
+}
+
+TEST_F(CharacterTest, ABlowLandsOnlyWithinReachAndNotThroughAShield) {
+  struct Case {
+    float distance;
+    bool shielded;
+    bool dies;
+  } cases[] = {{2.0f, false, true}, {4.0f, false, false}, {2.0f, true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "distance " << k.distance << " shield " << k.shielded);
+    const float x = 10.0f * static_cast<float>(&k - cases);
+    PlonkoCharacter* attacker = Make("Opponent", {x, 0, 0});
+    PlonkoCharacter* victim = Make("Opponent", {x, 0, k.distance});
+    victim->ID = 1;
+    if (k.shielded) victim->ActivateShieldOn(5);
+    int deaths = 0, blows = 0;
+    victim->OnDeath = [&](PlonkoCharacter*) { ++deaths; };
+    attacker->Attack([&] { ++blows; }, {});
+    attacker->target = victim;
+    Step();
+    attacker->animController->AnimEvent->OnEventState(chars::body_states::events::kBlowLands);
+    EXPECT_EQ(blows, 1) << "the blow's own callback runs either way";
+    EXPECT_EQ(victim->CurrentState == CharacterState::Die, k.dies);
+    EXPECT_EQ(deaths, k.dies ? 1 : 0);
+    if (k.dies) {
+      EXPECT_EQ(victim->animController->CurrentAnim.rfind("die", 0), 0u);
+    }
+  }
+}
+
+TEST_F(CharacterTest, ADeathIsReportedOnceAndTheHandlerIsUsedUp) {
+  PlonkoCharacter* c = Make("Opponent");
+  int deaths = 0;
+  c->OnDeath = [&](PlonkoCharacter* who) {
+    EXPECT_EQ(who, c);
+    ++deaths;
+  };
+  c->GetHit({0, 3, 0}, false);
+  c->GetHit({0, 3, 0}, true);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(c->CurrentState, CharacterState::Die);
+  c->Revive(true);
+  c->GetHit(vec3::zero, true);
+  EXPECT_EQ(deaths, 1) << "a revived character has no handler until the game sets one";
+  EXPECT_FALSE(StageOver()) << "a computer character's death never ends the stage";
+}
+
+TEST_F(CharacterTest, ThePlayerKilledWithoutAHandlerLosesTheStage1_3sLater) {
+  PlonkoCharacter* c = Make("Player");
+  c->GetHit(vec3::zero, true);
+  EXPECT_EQ(screens_.bloodAlert, std::vector<bool>{true});
+  RunSeconds(0.35f);
+  EXPECT_EQ(screens_.bloodAlert, (std::vector<bool>{true, false}));
+  RunSeconds(0.85f);
+  EXPECT_FALSE(StageOver());
+  RunSeconds(0.15f);
+  EXPECT_TRUE(StageOver());
+  EXPECT_EQ(level_->stops, 1);
+  RunSeconds(1);
+  EXPECT_EQ(outcomes_.fail, 1);
+  EXPECT_EQ(outcomes_.complete, 0);
+}
+
+TEST_F(CharacterTest, ThePlayerWithAHandlerLeavesTheEndToTheGame) {
+  PlonkoCharacter* c = Make("Player");
+  int deaths = 0;
+  c->OnDeath = [&](PlonkoCharacter*) { ++deaths; };
+  c->GetHit(vec3::zero, false);
+  RunSeconds(2);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_FALSE(StageOver());
+}
+
+TEST_F(CharacterTest, LeavingTheSafeZoneKillsOnlyALivingCharacterThatReliesOnIt) {
+  struct Case {
+    bool relying, deadBefore;
+    int deaths;
+  } cases[] = {{true, false, 1}, {true, true, 1}, {false, false, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "relying " << k.relying << " dead before " << k.deadBefore);
+    const float x = 20.0f * static_cast<float>(&k - cases);
+    Zone(core::Constants::Tag::SafeZone, {x, 1, 0}, {4, 4, 4});
+    PlonkoCharacter* c = Make("Opponent", {x, 0, 0});
+    c->RelyingOnSafeZone = k.relying;
+    int deaths = 0;
+    c->OnDeath = [&](PlonkoCharacter*) { ++deaths; };
+    RunSeconds(0.1f);
+    if (k.deadBefore) c->GetHit(vec3::zero, true);
+    c->transform()->SetPosition({x + 8, 0, 0});
+    RunSeconds(0.1f);
+    EXPECT_EQ(deaths, k.deaths);
+    EXPECT_EQ(c->CurrentState == CharacterState::Die, k.deaths > 0);
+  }
+}
+
+TEST_F(CharacterTest, TheGoalWinsTheStageOnceForThePlayerOnly) {
+  for (const char* kind : {"Opponent", "Player"}) {
+    SCOPED_TRACE(kind);
+    const bool player = std::string(kind) == "Player";
+    const float x = player ? 20.0f : 0.0f;
+    Zone(core::Constants::Tag::Goal, {x, 1, 5}, {6, 2, 1});
+    PlonkoCharacter* c = Make(kind, {x, 0, 0});
+    c->HandleControl({0, 1});
+    RunSeconds(1.5f);
+    EXPECT_EQ(c->CurrentState, CharacterState::Win);
+    EXPECT_EQ(StageOver(), player);
+    EXPECT_EQ(level_->stops, player ? 1 : 0);
+    RunSeconds(2.5f);
+    EXPECT_EQ(Playing(c).rfind("victory", 0), 0u) << Playing(c);
+    EXPECT_GT(c->transform()->Position().z, 5 + 4.0f) << "walks on past the line";
+  }
+  EXPECT_EQ(outcomes_.complete, 1);
+  EXPECT_EQ(outcomes_.fail, 0);
+}
+
+TEST_F(CharacterTest, ReviveStandsTheCharacterUpUnderControl) {
+  for (bool dieAnim : {false, true}) {
+    SCOPED_TRACE(dieAnim ? "death animation" : "tossed");
+    PlonkoCharacter* c = Make("Player", {dieAnim ? 10.0f : 0.0f, 0, 0});
+    c->OnDeath = [](PlonkoCharacter*) {};
+    Ragdoll* ragdoll = c->animController->ragdoll.Get();
+    ASSERT_NE(ragdoll, nullptr);
+    c->GetHit({0, 4, 2}, dieAnim);
+    RunSeconds(0.5f);
+    EXPECT_EQ(ragdoll->IsRagdollActive(), !dieAnim);
+    EXPECT_FALSE(c->controller->Enabled());
+    EXPECT_EQ(c->HitPoint->gameObject()->ActiveSelf(), !dieAnim);
+    c->HandleControl({0, 1});
+    EXPECT_EQ(c->CurrentState, CharacterState::Die) << "the dead cannot be steered";
+
+    c->Revive(true);
+    EXPECT_EQ(c->CurrentState, CharacterState::Idle);
+    EXPECT_FALSE(ragdoll->IsRagdollActive());
+    EXPECT_TRUE(c->animator->Enabled());
+    EXPECT_TRUE(c->controller->Enabled());
+    EXPECT_TRUE(c->HitPoint->gameObject()->ActiveSelf());
+    EXPECT_NEAR(glm::distance(c->RigidRagdoll->transform()->LocalPosition(), c->rigidStartPos), 0.0f, 1e-4f);
+    const Vector3 before = c->transform()->Position();
+    c->HandleControl({0, 1});
+    RunSeconds(0.5f);
+    EXPECT_EQ(c->CurrentState, CharacterState::Move);
+    EXPECT_GT(c->transform()->Position().z - before.z, 0.5f);
+  }
+}
+
+TEST_F(CharacterTest, ReleaseKeepsThePoseInRedLightAndPartyMatchAndIdlesElsewhere) {
+  struct Case {
+    core::Game game;
+    bool holdsPose;
+  } cases[] = {{core::Game::RedLight, true}, {core::Game::PartyMatch, true}, {core::Game::GlassBridge, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(engine::EnumName(k.game));
+    level_->GameType = k.game;
+    const float x = 10.0f * static_cast<float>(&k - cases);
+    PlonkoCharacter* c = Make("Player", {x, 0, 0});
+    c->HandleControl({0, 1});
+    RunSeconds(0.3f);
+    const std::string stride = Playing(c);
+    ASSERT_EQ(stride.rfind("run", 0), 0u) << stride;
+    c->OnRelease(0);
+    EXPECT_EQ(c->CurrentState, CharacterState::Move) << "a release takes effect from the next frame";
+    Step(2);
+    EXPECT_EQ(c->CurrentState, CharacterState::Idle);
+    EXPECT_EQ(c->moveDirection, vec3::zero);
+    EXPECT_EQ(c->CurrentVelocity.x, 0.0f);
+    EXPECT_EQ(c->CurrentVelocity.z, 0.0f);
+    if (k.holdsPose) {
+      EXPECT_EQ(c->animator->Speed(), 0.0f);
+      EXPECT_EQ(Playing(c), stride);
+    } else {
+      EXPECT_EQ(c->animator->Speed(), 1.0f);
+      EXPECT_EQ(Playing(c).rfind("idle", 0), 0u) << Playing(c);
+    }
+    const Vector3 stopped = c->transform()->Position();
+    RunSeconds(0.3f);
+    EXPECT_NEAR(glm::distance(c->transform()->Position(), stopped), 0.0f, 0.01f) << "it stays put";
+  }
+}
+
+TEST_F(CharacterTest, JumpToLandsOnTheTargetAfterTheBodysFrames) {
+  PlonkoCharacter* c = Make("Player");
+  c->controller->SetEnabled(false);  // the games hand the jump to the curve alone
+  const int skin = static_cast<int>(c->CharacterSkin);
+  const float delay = static_cast<float>(c->jumpStartFrames[skin]) / 30.0f;
+  const float air = static_cast<float>(c->jumpOnAirFrames[skin]) / 30.0f;
+  ASSERT_GT(air, 0.0f);
+  const Vector3 to(1.5f, 0.5f, 4.0f);
+  int landed = 0;
+  c->JumpTo(to, [&] { ++landed; });
+  EXPECT_EQ(Playing(c).rfind("jump", 0), 0u);
+  RunSeconds(delay * 0.8f);
+  EXPECT_NEAR(glm::distance(c->transform()->Position(), vec3::zero), 0.0f, 1e-4f) << "still crouching";
+  RunSeconds(delay * 0.2f + air * 0.5f);
+  EXPECT_GT(c->transform()->Position().y, to.y + 0.2f) << "in the air, above both ends";
+  EXPECT_EQ(landed, 0);
+  RunSeconds(air * 0.5f + 0.05f);
+  EXPECT_EQ(landed, 1);
+  EXPECT_NEAR(glm::distance(c->transform()->Position(), to), 0.0f, 1e-3f);
+  EXPECT_EQ(c->CurrentState, CharacterState::Idle) << "jumping leaves the state alone";
+}
+
+TEST_F(CharacterTest, TheCapsuleFallsByHalfGravityAStepUntilGrounded) {
+  PlonkoCharacter* c = Make("Opponent", {0, 30, 0});
+  auto* counter = level_->GetComponent<StepCounter>();
+  const float g = Physics::Gravity().y;
+  const int start = counter->steps;
+  RunSeconds(0.3f);
+  const int steps = counter->steps - start;
+  ASSERT_GT(steps, 5);
+  EXPECT_EQ(c->CurrentState, CharacterState::Idle);
+  EXPECT_NEAR(c->CurrentVelocity.y, 0.5f * g * static_cast<float>(steps), 1e-3f);
+  EXPECT_FALSE(c->IsOnGround);
+  RunSeconds(4);
+  EXPECT_TRUE(c->IsOnGround);
+  EXPECT_NEAR(c->transform()->Position().y, 0.0f, 0.1f);
+  EXPECT_NEAR(c->CurrentVelocity.y, 0.5f * g, 1e-4f) << "reset on the ground, then pressed down again";
+}
+
+}  // namespace
