@@ -41,6 +41,8 @@ void AddBaseMethods(engine::MethodTable<T>& m) {
   m.Add("ToggleUI", &T::ToggleUI);
   m.Add("HideRevivalOption", &T::HideRevivalOption);
   m.Add("StopAllRevivalRoutines", &T::StopAllRevivalRoutines);
+  m.Add("OnButtonRevive", &T::OnButtonRevive);
+  m.Add("OnButtonSkipRevive", &T::OnButtonSkipRevive);
 }
 
 }  // namespace
@@ -162,6 +164,7 @@ void UIGlassBridge::Methods(engine::MethodTable<UIGlassBridge>& m) {
   AddBaseMethods(m);
   m.Add("ShowBtnHint", &UIGlassBridge::ShowBtnHint);
   m.Add("HideBtnHint", &UIGlassBridge::HideBtnHint);
+  m.Add("OnButtonHint", &UIGlassBridge::OnButtonHint);
 }
 
 void UIGlassBridge::Start() {
@@ -208,6 +211,10 @@ void UIGlassBridge::Stop(bool win) {
 void UIGlassBridge::HideRevivalOption() {
   UISingleLevel::HideRevivalOption();
   ShowBtnHint();
+}
+
+void UIGlassBridge::OnButtonHint() {
+  if (GlassBridgeLink* g = Game()) g->WatchAdsHint();
 }
 
 void UIGlassBridge::OnPointerClick(engine::PointerEventData* e) {
@@ -294,8 +301,6 @@ void UIBloodyFactory::Methods(engine::MethodTable<UIBloodyFactory>& m) {
   AddBaseMethods(m);
   m.Add("OnButtonHide", &UIBloodyFactory::OnButtonHide);
   m.Add("OnButtonPlayAsGrobble", &UIBloodyFactory::OnButtonPlayAsGrobble);
-  m.Add("OnButtonRevive", &UIBloodyFactory::OnButtonRevive);
-  m.Add("OnButtonSkipRevive", &UIBloodyFactory::OnButtonSkipRevive);
   m.Add("OnButtonSpeedUp", &UIBloodyFactory::OnButtonSpeedUp);
   m.Add("UpdateHumanCaught", &UIBloodyFactory::UpdateHumanCaught);
 }
@@ -310,14 +315,6 @@ void UIBloodyFactory::OnButtonHide() {
 
 void UIBloodyFactory::OnButtonPlayAsGrobble() {
   if (core::SingleLevelController* g = Game()) g->WatchAdsChooseRole(core::CharacterRole::Killer);
-}
-
-void UIBloodyFactory::OnButtonRevive() {
-  if (core::SingleLevelController* g = Game()) g->WatchAdsRevive();
-}
-
-void UIBloodyFactory::OnButtonSkipRevive() {
-  if (core::SingleLevelController* g = Game()) g->SkipRevive();
 }
 
 void UIBloodyFactory::OnButtonSpeedUp(float speed) {

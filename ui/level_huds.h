@@ -19,6 +19,8 @@
 //   UIRedLight      { "progress": "#UIProgress", "greenLight": "#obj", "redLight": "#obj",
 //                     "animClockBlinkin": "#animator", "game": "#level" }
 //   UIGlassBridge   { "eConfetti": "#particles", "canvasBtnHint": "#group" }
+// Buttons bind to the display: OnButtonRevive / OnButtonSkipRevive (every display, to the level's
+// WatchAdsRevive / SkipRevive), UIGlassBridge OnButtonHint (the level's WatchAdsHint).
 //   UICarveCandy    { "animClockBlinkin": "#animator", "txtTimer": "#text", "candyGame": "#level" }
 //   UIBloodyFactory { "humanCaughtDots": ["#dot", ...] }
 #pragma once
@@ -51,6 +53,8 @@ class GlassBridgeLink : public core::SingleLevelController {
   static constexpr const char* TypeName() { return "GlassBridgeLink"; }
   // 0 the left pane, 1 the right pane of the next pair.
   virtual void OnChooseStep(int index) = 0;
+  // The hint button: a rewarded video, then the safe pane shows.
+  virtual void WatchAdsHint() {}
 };
 
 class CandyCarveLink : public core::SingleLevelController {
@@ -118,6 +122,7 @@ class UIGlassBridge final : public UISingleLevel {
   using UISingleLevel::Stop;
   void Stop(bool win);
   void HideRevivalOption() override;
+  void OnButtonHint();
 
   void OnPointerClick(engine::PointerEventData* e) override;
   void OnPointerDown(engine::PointerEventData*) override {}
@@ -157,8 +162,6 @@ class UIBloodyFactory final : public UISingleLevel {
   void UpdateHumanCaught(int numCaught);
   void OnButtonHide();
   void OnButtonPlayAsGrobble();
-  void OnButtonRevive();
-  void OnButtonSkipRevive();
   void OnButtonSpeedUp(float speed);
 };
 

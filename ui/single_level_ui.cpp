@@ -57,6 +57,8 @@ void UISingleLevel::Methods(engine::MethodTable<UISingleLevel>& m) {
   m.Add("ToggleUI", &UISingleLevel::ToggleUI);
   m.Add("HideRevivalOption", &UISingleLevel::HideRevivalOption);
   m.Add("StopAllRevivalRoutines", &UISingleLevel::StopAllRevivalRoutines);
+  m.Add("OnButtonRevive", &UISingleLevel::OnButtonRevive);
+  m.Add("OnButtonSkipRevive", &UISingleLevel::OnButtonSkipRevive);
 }
 
 void UISingleLevel::Awake() {
@@ -274,6 +276,14 @@ void UISingleLevel::HideRevivalOption() {
   if (!fallbackCancel_.IsNull()) Tweens::Cancel(fallbackCancel_);
   fallbackCancel_ = {};
   SetInGameUI(true);
+}
+
+void UISingleLevel::OnButtonRevive() {
+  if (core::SingleLevelController* g = Game()) g->WatchAdsRevive();
+}
+
+void UISingleLevel::OnButtonSkipRevive() {
+  if (core::SingleLevelController* g = Game()) g->SkipRevive();
 }
 
 // ---- touch pad ----

@@ -109,6 +109,9 @@ class UISingleLevel : public core::LevelInterface,
   // `onCancel`, exactly as a skip would.
   virtual void ShowRevivalOption(std::function<void()> onCancel, int cancelDelay);
   virtual void HideRevivalOption();
+  // The revive panel's buttons: the level's WatchAdsRevive and SkipRevive.
+  void OnButtonRevive();
+  void OnButtonSkipRevive();
 
   // Touch-pad events (null events are accepted: the level forces a release with none).
   void OnPointerClick(engine::PointerEventData* e) override;
