@@ -27,7 +27,7 @@ void CandyPiece::Refresh(CandyBox* owner) {
     col->SetMesh(mesh->Data());
     Col = col;
   }
-  static const int layer = engine::Layers::NameToLayer("CandyPiece");
+  const int layer = engine::Layers::NameToLayer("CandyPiece");
   if (layer >= 0) gameObject()->SetLayer(layer);
   box = owner;
 }
