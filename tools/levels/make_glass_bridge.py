@@ -127,7 +127,7 @@ def shards(rng):
             sw, sd = w * rng.uniform(0.78, 0.95), d * rng.uniform(0.78, 0.95)
             pos = (-PANE_W / 2 + w * (i + 0.5), 0, -PANE_D / 2 + d * (j + 0.5))
             out.append(obj("Shard%d" % (i * rows + j), pos, (0, rng.uniform(-25, 25), 0), components=[
-                {"type": "Rigidbody", "mass": 0.6, "drag": 0.4, "angularDrag": 0.3, "isKinematic": True},
+                {"type": "Rigidbody", "mass": 1.0, "drag": 0.4, "angularDrag": 0.3, "isKinematic": True},
                 {"type": "BoxCollider", "size": [round(sw, 3), PANE_T, round(sd, 3)]},
             ], children=[obj("Piece", scale=(sw, PANE_T, sd), components=[mesh("cube", None, MAT["shard"])])]))
     return out
