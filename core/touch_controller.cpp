@@ -12,6 +12,14 @@ Steerable* MainSteerable() {
   return dynamic_cast<Steerable*>(stage->MainCharacter.Get());
 }
 
+namespace {
+// Outside a level (the home screen) there is no play area: touches move nothing.
+bool HasLiveLevel() {
+  LevelController* levels = LevelController::Instance();
+  return levels && levels->Level;
+}
+}  // namespace
+
 bool TouchController::IsPlayable() {
   StageController* stage = StageController::Instance();
   LevelController* levels = LevelController::Instance();
@@ -29,6 +37,7 @@ void TouchController::Fields(engine::FieldVisitor& v) {
 }
 
 void TouchController::OnPointerDown(engine::PointerEventData* e) {
+  if (!HasLiveLevel()) return;
   if (engine::Joystick* stick = joystick.Get()) stick->OnPointerDown(e);
   if (!IsLevelReady()) return;
   if (Steerable* s = MainSteerable()) s->HandleControl({0, 1});
@@ -36,7 +45,7 @@ void TouchController::OnPointerDown(engine::PointerEventData* e) {
 
 void TouchController::OnBeginDrag(engine::PointerEventData* e) {
   engine::Joystick* stick = joystick.Get();
-  if (!stick) return;
+  if (!stick || !HasLiveLevel()) return;
   stick->SetEnabled(true);
   stick->OnPointerUp(e);
   stick->OnPointerDown(e);
@@ -45,7 +54,7 @@ void TouchController::OnBeginDrag(engine::PointerEventData* e) {
 void TouchController::OnDrag(engine::PointerEventData* e) {
   // The direction comes from the joystick: without one a drag steers nothing.
   engine::Joystick* stick = joystick.Get();
-  if (!stick) return;
+  if (!stick || !HasLiveLevel()) return;
   stick->OnDrag(e);
   if (!IsPlayable()) return;
   if (Steerable* s = MainSteerable()) s->HandleControl(stick->GetMoveDelta());

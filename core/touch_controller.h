@@ -7,7 +7,8 @@
 //
 // The character only hears touches while the level is playable: the stage controller has
 // started the level (its CurrentStage is InGame), a main character is registered and a live
-// level exists. Taps and releases also wait for the level's IsLevelReady; drags do not.
+// level exists. Taps and releases also wait for the level's IsLevelReady; drags do not. Outside
+// a level (no live level: the home screen) the joystick does not show either.
 //
 // Who owns what: a Singleton<TouchController> scene object, living and dying with the "Game"
 // scene; it holds a handle to the joystick (optional, on a sibling element that takes no

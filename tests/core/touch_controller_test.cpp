@@ -142,11 +142,13 @@ TEST_F(TouchControllerTest, NothingReachesACharacterThatIsNotRegisteredOrNotStee
   stage_->MainCharacter = level_;
   Gesture();
   EXPECT_TRUE(character_->calls.empty());
-  // Without a live level nothing is playable either.
+  // Without a live level (the home screen) there is no play area: not even the joystick moves.
   stage_->MainCharacter = character_;
   levels_->Level.Reset();
   Gesture();
   EXPECT_TRUE(character_->calls.empty());
+  EXPECT_EQ(dragInput_, Vector2(0));
+  EXPECT_FALSE(stick_->Background->gameObject()->ActiveSelf());
 }
 
 }  // namespace
