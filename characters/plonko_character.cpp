@@ -102,6 +102,13 @@ void PlonkoCharacter::Fields(engine::FieldVisitor& v) {
   v("rayMask", rayMask);
   v("isHunting", isHunting);
   v("nextAgentPos", nextAgentPos);
+  v("showBodyOnStart", showBodyOnStart);
+}
+
+void PlonkoCharacter::Start() {
+  if (!showBodyOnStart || animController) return;
+  ApplySkin();
+  PlayAnimState(CharacterAnimationState::Idle, 1, engine::Random::Range(0.0f, 1.0f), 0);
 }
 
 void PlonkoCharacter::Methods(engine::MethodTable<PlonkoCharacter>& m) {

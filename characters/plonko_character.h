@@ -93,9 +93,12 @@ class PlonkoCharacter : public Character, public core::Steerable {
   engine::RaycastHit raycastHit;
   bool isHunting = false;
   engine::Vector3 nextAgentPos{0};
+  // Decoration that no game sets up (spectators): show the body at the start by itself.
+  bool showBodyOnStart = false;
 
   void Fields(engine::FieldVisitor& v) override;
   static void Methods(engine::MethodTable<PlonkoCharacter>& m);
+  void Start() override;
 
   // ---- set-up and appearance ----
   void SetUp(bool withSkin) override;

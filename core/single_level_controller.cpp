@@ -18,6 +18,8 @@ void SingleLevelController::Fields(engine::FieldVisitor& v) {
   v("HolidayReplaceLevel", HolidayReplaceLevel);
   v("LevelName", LevelName);
   v("Bounds", Bounds);
+  v("ListHumans", ListHumans);
+  v("ListGrobbleZoggles", ListGrobbleZoggles);
   v("GameTitle", GameTitle);
   v("GameIconSprite", GameIconSprite);
   v("refresh", refresh);

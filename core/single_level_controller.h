@@ -64,6 +64,14 @@ class SingleLevelController : public engine::Component {
 
   // Raised when a character makes a noise; listeners run inside PlaySound.
   std::vector<std::function<void(chars::Character*)>> OnSoundPlay;
+  // The level's characters, for the games that list them in their template (the character
+  // layer's types sit above the core: these hold its chars::Human and chars::PlonkoCharacter
+  // components).
+  std::vector<engine::Ref<engine::Component>> ListHumans;
+  std::vector<engine::Ref<engine::Component>> ListGrobbleZoggles;
+  // The character the player controls in this level (a chars::PlonkoCharacter), set by the
+  // mini-game during its set-up.
+  engine::Ref<engine::Component> Player;
 
   bool IsLevelReady() const { return isLevelReady_; }
   void SetLevelReady(bool ready) { isLevelReady_ = ready; }

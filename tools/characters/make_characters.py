@@ -140,7 +140,7 @@ def character(name, char_type, with_indicator):
 
 def spectator():
     return obj("Spectator", id="spectator", components=[
-        {"type": "PlonkoCharacter", "Type": 1, "MoveMode": 0, "HitPoint": "#hitpoint",
+        {"type": "PlonkoCharacter", "Type": 1, "MoveMode": 0, "HitPoint": "#hitpoint", "showBodyOnStart": True,
          "jumpStartFrames": JUMP_START, "jumpOnAirFrames": JUMP_AIR, "jumpHeight": 1.2,
          "eGroundConfetti": "#econfetti"},
         {"type": "BlobShadow", "size": 0.95, "opacity": 0.4},
