@@ -74,11 +74,21 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o) {
                                                     : "expected WIDTHxHEIGHT, each 64..8192 (for example 540x960)";
           },
           "WxH"));
-  cli.add_option("--script", o.script,
+  auto* script = cli.add_option("--script", o.script,
                  "play timed input from FILE: lines 'at T tap|press|move|release X Y', 'at T drag X1 Y1 X2 Y2 D', "
                  "'at T key NAME', 'at T screenshot FILE', 'at T quit' (T in s, X Y in 1080x1920 reference pixels)");
   cli.add_option("--screenshot", o.screenshot, "write the last frame to FILE (PNG) when the run ends");
+  auto* autoplay = cli.add_option("--autoplay", o.autoplay,
+                                  "the bots play N levels from the current save (a replay counts), one line each, "
+                                  "then the run ends")
+                       ->check(CLI::Range(1, 1000000));
+  cli.add_option("--autoplay-mode", o.autoplayMode, "the bots' aim with --autoplay: win (default), lose, or mixed "
+                                                   "(a random aim per level, drawn from --seed)")
+      ->check(CLI::IsMember({"win", "lose", "mixed"}))
+      ->needs(autoplay);
   cli.add_flag("--quiet", o.quiet, "only warnings and errors on the terminal (the log file has everything)");
+
+  script->excludes(autoplay);
 
   try {
     cli.parse(argc, argv);

@@ -27,6 +27,8 @@ struct AppOptions {
   int windowHeight = 960;
   std::string script;                // --script FILE: timed input
   std::string screenshot;            // --screenshot FILE: PNG of the last frame
+  std::optional<int> autoplay;       // --autoplay N: the bots play N levels, then the run ends
+  std::string autoplayMode = "win";  // --autoplay-mode win|lose|mixed: the bots' aim
 };
 
 // Fills `options` from argv. Returns -1 to go on, or the exit status to leave with right away:

@@ -19,6 +19,7 @@
 #include "core/global_controller.h"
 #include "core/level_controller.h"
 #include "core/constants.h"
+#include "games/bots/auto_player.h"
 #include "platform/base/enum_info.h"
 #include "platform/base/log.h"
 #include "platform/engine.h"
@@ -120,12 +121,28 @@ int main(int argc, char** argv) {
 
     engine::SceneManager::LoadScene(options.scene);
 
+    // --autoplay: the bots play through the screens; one line per level on stdout.
+    std::unique_ptr<games::AutoPlayer> autoplay;
+    if (options.autoplay && exitCode == 0) {
+      games::AutoPlayOptions ao;
+      ao.Mode = games::AutoPlayer::ParseMode(options.autoplayMode).value_or(games::AutoPlayMode::Win);
+      ao.Seed = options.seed;
+      ao.Levels = *options.autoplay;
+      autoplay = std::make_unique<games::AutoPlayer>(ao);
+      autoplay->OnLevelDone = [](const games::AutoPlayRecord& r) {
+        std::fputs((games::AutoPlayer::FormatLine(r) + "\n").c_str(), stdout);
+        std::fflush(stdout);
+      };
+      engine.AddModule(autoplay.get());
+    }
+
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
     while (!engine.QuitRequested() && !g_signalled) {
       if (options.frames && engine::Time::FrameCount() >= *options.frames) break;
       if (options.seconds && engine::Time::UnscaledTime() >= *options.seconds - 1e-6) break;
+      if (autoplay && (autoplay->Finished() || autoplay->Stalled())) break;
       if (options.headless) {
         engine.Step();
       } else {
@@ -137,6 +154,17 @@ int main(int argc, char** argv) {
       }
     }
     if (g_signalled) engine::Log("signal received: quitting cleanly");
+    if (autoplay) {
+      engine.RemoveModule(autoplay.get());
+      if (autoplay->Stalled()) {
+        std::fprintf(stderr, "survival-party: autoplay: %s\n", autoplay->StallReason().c_str());
+        exitCode = 1;
+      } else if (!autoplay->Finished()) {
+        std::fprintf(stderr, "survival-party: autoplay stopped after %zu of %d levels\n", autoplay->Records().size(),
+                     *options.autoplay);
+        exitCode = 1;
+      }
+    }
     if (exitCode == 0) presentation.Finish();  // presentation: the --screenshot at exit
     if (options.dumpState) DumpState();
   }

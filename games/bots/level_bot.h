@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/game_types.h"
 #include "platform/base/math.h"
@@ -37,7 +38,9 @@ class LevelBot {
  public:
   virtual ~LevelBot() = default;
   // Called once per frame while the level is live (after the level's SetUp, before the stage
-  // ends); `dt` is the frame's game time.
+  // ends); `dt` is the frame's game time. The driver taps the screen manager's shared
+  // "TAP TO START" overlay and declines revive offers itself (no Think while one shows);
+  // everything else the level asks of a player is the bot's.
   virtual void Think(float dt, BotHands& hands) = 0;
 };
 
@@ -45,7 +48,11 @@ using BotFactory = std::function<std::unique_ptr<LevelBot>(core::SingleLevelCont
 
 // Each mini-game registers a factory for its kind (games::RegisterComponents does it).
 void RegisterBot(core::Game kind, BotFactory factory);
-// A bot for the live level, or nullptr when its kind has none.
+// A factory for one level controller type (its component type name, e.g. "TapLevel"), for
+// levels that are no mini-game kind of their own; it takes precedence over the kind's.
+void RegisterBot(const std::string& levelType, BotFactory factory);
+bool HasLevelTypeBot(const std::string& levelType);
+// A bot for the live level (by its controller type, else by its kind), or nullptr when none.
 std::unique_ptr<LevelBot> MakeBot(core::SingleLevelController& level, BotAim aim);
 
 }  // namespace games

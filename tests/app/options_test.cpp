@@ -50,11 +50,28 @@ TEST(CommandLine, WindowScriptAndScreenshotFlags) {
   EXPECT_EQ(d.windowHeight, 960);
 }
 
+TEST(CommandLine, AutoplayTakesALevelCountAndAnAim) {
+  app::AppOptions o;
+  ASSERT_EQ(Parse({"--headless", "--autoplay", "10", "--autoplay-mode", "mixed", "--seed", "1"}, o), -1);
+  EXPECT_EQ(*o.autoplay, 10);
+  EXPECT_EQ(o.autoplayMode, "mixed");
+  app::AppOptions d;
+  ASSERT_EQ(Parse({"--autoplay", "2"}, d), -1);
+  EXPECT_EQ(d.autoplayMode, "win") << "the bots aim to win unless told otherwise";
+  app::AppOptions none;
+  ASSERT_EQ(Parse({}, none), -1);
+  EXPECT_FALSE(none.autoplay.has_value());
+}
+
 TEST(CommandLine, UnknownFlagsAndBadValuesExitWithStatusTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--no-such-flag"}, {"--seed", "abc"}, {"--seconds", "-1"}, {"--holiday", "7"},
       {"--frames", "10", "--seconds", "1"}, {"--dt", "5"}, {"stray"}, {"--window", "big"},
-      {"--script"}, {"--level", "0"}};
+      {"--script"}, {"--level", "0"},
+      // autoplay: no count, a count below one, an unknown aim, an aim without autoplay, and
+      // scripted input fighting the bots
+      {"--autoplay"}, {"--autoplay", "0"}, {"--autoplay", "many"}, {"--autoplay", "3", "--autoplay-mode", "draw"},
+      {"--autoplay-mode", "win"}, {"--autoplay", "3", "--script", "run.txt"}};
   for (const auto& args : bad) {
     app::AppOptions o;
     EXPECT_EQ(Parse(args, o), 2) << args[0];

@@ -13,7 +13,7 @@ start_private_xvfb 260 319
 
 # Reference pixels (1080x1920): starting-skin offer 540,1290; shop 240,1670 (close 90,100);
 # settings 110,110 (close 970,550); levels 840,1670 (close 980,300); play 540,1470; the test
-# level starts on a tap and a tap on the right half wins; the reward's x5 button 540,1620.
+# level starts on a tap and a tap on the right half wins; the reward's x5 button 540,900 (above the medium-rectangle ad).
 shots="home shop settings selector level won reward next"
 cat >"$work/run.script" <<SCRIPT
 at 7.0 tap 540 1290
@@ -33,7 +33,7 @@ at 13.8 tap 540 960
 at 14.3 tap 900 960
 at 15.0 screenshot $work/won.png
 at 20.0 screenshot $work/reward.png
-at 26.0 tap 540 1620
+at 26.0 tap 540 900
 at 30.0 screenshot $work/next.png
 at 30.5 quit
 SCRIPT

@@ -392,6 +392,8 @@ def reward_room():
             mesh('Board', 'cube', [0, 0, 0], [3.2, 0.9, 0.1], '#FF5A5A'),
             mesh('Bar', 'cube', [0, 0, -0.06], [2.8, 0.18, 0.05], '#FFFFFF')]),
     ]
+    # The panel stays above the bottom 810 units: the medium-rectangle ad (300x250 dp at the
+    # bottom centre) is up while the room shows, and would cover any button below that line.
     ui = canvas_root('RewardUI', 30, children=[
         node('Total', rect((0.5, 1), size=(420, 120), pos=(0, -110)), image('#1B1F3A99', 60), children=[
             coin_icon(rect((0, 0.5), size=(90, 90), pos=(62, 0))),
@@ -399,19 +401,19 @@ def reward_room():
         node('First', stretch(), {'type': 'CanvasGroup', 'alpha': 0, 'interactable': False, 'blocksRaycasts': False},
              oid='rrFirst', children=[
             # No title of its own: the result screen's label stays up above the room.
-            node('Card', rect((0.5, 0), size=(760, 250), pos=(0, 530)), image('#FFFFFFF0', 56), children=[
+            node('Card', rect((0.5, 0), size=(760, 230), pos=(0, 1235)), image('#FFFFFFF0', 56), children=[
                 label('Head', 'YOUR REWARD', 44, rect((0.5, 1), size=(700, 80), pos=(0, -50)), color='#6B7390',
                       shadow=False),
                 coin_icon(rect(size=(110, 110), pos=(-130, -30))),
                 label('EarnX', '0', 104, rect(size=(400, 130), pos=(90, -30)), color='#FF9F1C', align=3,
                       outline='#2B2F4A', oid='rrEarnX')]),
-            pill('ClaimX', rect((0.5, 0), size=(700, 170), pos=(0, 300)), GREEN,
+            pill('ClaimX', rect((0.5, 0), size=(700, 170), pos=(0, 1020)), GREEN,
                  [call('#rewardRoom', 'UIRewardRoom', 'WatchAdsEarnX')], children=[
                 node('Icon', rect((0, 0.5), size=(100, 100), pos=(100, 4)), image(sprite='video.png', aspect=True)),
                 label('Text', 'CLAIM x5', 72, stretch((150, 0, 20, 0)))])]),
         node('Second', stretch(), {'type': 'CanvasGroup', 'alpha': 0, 'interactable': False, 'blocksRaycasts': False},
              oid='rrSecond', children=[
-            pill('Claim', rect((0.5, 0), size=(560, 110), pos=(0, 140)), '#1B1F3A88',
+            pill('Claim', rect((0.5, 0), size=(560, 110), pos=(0, 870)), '#1B1F3A88',
                  [call('#rewardRoom', 'UIRewardRoom', 'Next')], children=[
                 label('Text', 'NO, THANKS', 44, rect((0, 0.5), pivot=(0, 0.5), size=(290, 80), pos=(36, 0)), align=3),
                 coin_icon(rect((0, 0.5), size=(60, 60), pos=(360, 0))),
