@@ -189,7 +189,6 @@ def in_game_ui():
     bar["components"].append({"type": "UIProgress", "fill": "#levelFill"})
     bar["id"] = "levelProgress"
     return obj("InGameUI", [stretch(), group(0, False)], [
-        touch_area(),
         obj("LevelTag", [rect(anchor=(0.5, 1), size=(420, 110), pos=(0, -130)), image("#00000055", 55)], [
             label("Level", "Level 1", 64, WHITE, box=(420, 110), oid="txtInGameLevel"),
         ]),
@@ -222,13 +221,16 @@ def floating_joystick(name, oid):
     ], oid=oid)
 
 
-def touch_area():
-    # Behind every in-game button: touches on the open play area steer the player's character.
-    return obj("TouchArea", [stretch()], [
+def touch_canvas():
+    """Behind every interface canvas (the levels' displays draw at -1, the screens at 0): touches
+    on the open play area steer the player's character."""
+    return obj("TouchCanvas", [rect(), {"type": "Canvas", "sortOrder": -2},
+                               {"type": "CanvasScaler", "referenceResolution": [1080, 1920],
+                                "matchWidthOrHeight": 1}], [
         obj("TouchPad", [stretch(), image("#FFFFFF00", raycast=True),
                          {"type": "TouchController", "joystick": "#touchJoystick"}], oid="touchPad"),
         floating_joystick("Joystick", "touchJoystick"),
-    ])
+    ], oid="touchCanvas")
 
 
 def result_screen():
@@ -344,7 +346,7 @@ def game_scene():
 
     ui_controller = {
         "type": "GameUIController",
-        "canvasScalers": ["#canvas"], "cover": "#cover", "dayN": "#dayN", "txtDayN": "#txtDayN",
+        "canvasScalers": ["#canvas", "#touchCanvas"], "cover": "#cover", "dayN": "#dayN", "txtDayN": "#txtDayN",
         "bloodAlert": "#bloodAlert", "rateUI": "#rateUs", "tapToStart": "#tapToStart", "shopNoti": "#shopNoti",
         "txtSeason": "#txtSeason", "uiObjectsToToggle": ["#startUI", "#inGameUI"], "startUI": "#startUI",
         "btnToggleUI": "#btnToggleUI", "baseGround": "#baseGround", "avatarCharacter": "#avatar",
@@ -395,6 +397,7 @@ def game_scene():
                                              "Bodies/Headsets/Headphones", "Bodies/Headsets/Propeller"],
                         "idleState": "idle00"}],
             oid="avatar", position=[0, 0.29, 0], rotation=[0, 168, 0]),
+        touch_canvas(),
         obj("Canvas", [rect(), {"type": "Canvas", "sortOrder": 0},
                        {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1}],
             canvas_children, oid="canvas"),
