@@ -42,7 +42,7 @@ CANDY_Y = 0.33       # m above the tray's base
 
 # ---- the table and the room ----
 TABLE_Y = 0.9        # top of the table
-BOX_SPACING = 2.2    # boxes in a row along the table, away from the player
+BOX_SPACING = 2.8    # boxes in a row along the table; the closed box in front must not hide the candy
 CARVE_HEIGHT = 2.5   # m, the carving camera above the candy
 
 
