@@ -35,6 +35,15 @@ class FieldLevel final : public core::SingleLevelController {
   void StopLevel() override { ++stops; }
 };
 
+// A bomb or obstacle of the field.
+class Hazard final : public Component, public chars::FieldHazard {
+  SP_COMPONENT(Hazard)
+ public:
+  int booms = 0, hits = 0;
+  void Boom() override { ++booms; }
+  void OnHit() override { ++hits; }
+};
+
 // Counts physics steps.
 class StepCounter final : public Component {
   SP_COMPONENT(StepCounter)
@@ -84,6 +93,7 @@ class CharacterTest : public EngineTest {
     chars::RegisterComponents();
     ComponentRegistry::Register<FieldLevel>();
     ComponentRegistry::Register<StepCounter>();
+    ComponentRegistry::Register<Hazard>();
     savedRoot_ = Assets::Root();
     Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
     Layers::LoadProject();
@@ -93,6 +103,8 @@ class CharacterTest : public EngineTest {
     CaptureLog();
     LoadSceneText("Field", R"({"objects": [
         {"name": "Stage", "components": [{"type": "StageController"}]},
+        {"name": "Weapons", "components": [{"type": "WeaponController",
+            "ListWeapons": [{"ID": 0, "Range": 1.5}, {"ID": 1, "Range": 2.5}]}]},
         {"name": "Level", "components": [{"type": "FieldLevel", "GameType": 1}, {"type": "StepCounter"}]},
         {"name": "Ground", "position": [0, -0.5, 0], "layer": "Ground",
          "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]}]})");
@@ -391,6 +403,100 @@ TEST_F(CharacterTest, TheCapsuleFallsByHalfGravityAStepUntilGrounded) {
   EXPECT_TRUE(c->IsOnGround);
   EXPECT_NEAR(c->transform()->Position().y, 0.0f, 0.1f);
   EXPECT_NEAR(c->CurrentVelocity.y, 0.5f * g, 1e-4f) << "reset on the ground, then pressed down again";
+}
+
+TEST_F(CharacterTest, FallZonesBombsAndObstaclesKill) {
+  struct Case {
+    const std::string tag;
+    bool tossed;
+    int booms, hits;
+  } cases[] = {{core::Constants::Tag::FallZone, true, 0, 0},
+               {core::Constants::Tag::Bomb, false, 1, 0},
+               {core::Constants::Tag::Obstacle, false, 0, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tag);
+    const float x = 10.0f * static_cast<float>(&k - cases);
+    PlonkoCharacter* c = Make("Opponent", {x, 0, 0});
+    int deaths = 0;
+    c->OnDeath = [&](PlonkoCharacter*) { ++deaths; };
+    RunSeconds(0.1f);
+    GameObject* zone = Zone(k.tag, {x, 1, 0}, {1, 2, 1});
+    auto* hazard = zone->AddComponent<Hazard>();
+    RunSeconds(0.1f);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(c->CurrentState, CharacterState::Die);
+    EXPECT_EQ(c->animController->ragdoll->IsRagdollActive(), k.tossed);
+    // The body collider and the hit box both touch a bomb; it is set off at least once.
+    EXPECT_GE(hazard->booms, k.booms);
+    EXPECT_LE(hazard->booms, 2 * k.booms);
+    EXPECT_GE(hazard->hits, k.hits);
+  }
+}
+
+TEST_F(CharacterTest, WeaponsSetTheReachAndItsRing) {
+  for (auto type : {chars::CharacterType::Player, chars::CharacterType::AI}) {
+    SCOPED_TRACE(engine::EnumName(type));
+    PlonkoCharacter* c = Make("Opponent", {type == chars::CharacterType::Player ? 0.0f : 5.0f, 0, 0});
+    c->CharType = type;
+    const float alpha = c->attackRangeCircle->GetComponentInChildren<SpriteRenderer>(true)->color.w;
+    c->GetWeaponReady(1);
+    const float range = type == chars::CharacterType::Player ? 5.0f : 2.5f;
+    EXPECT_FLOAT_EQ(c->attackRange, range);
+    EXPECT_TRUE(c->attackRangeCircle->ActiveSelf());
+    EXPECT_FLOAT_EQ(c->attackRangeCircle->transform()->LocalScale().x, range);
+    const float shown = c->attackRangeCircle->GetComponentInChildren<SpriteRenderer>(true)->color.w;
+    EXPECT_FLOAT_EQ(shown, type == chars::CharacterType::Player ? alpha : alpha * 0.5f);
+    c->GetHit(vec3::zero, true);
+    EXPECT_FALSE(c->attackRangeCircle->ActiveSelf()) << "the ring goes with the character";
+    c->IsAggressive = true;
+    c->Revive(false);
+    EXPECT_TRUE(c->attackRangeCircle->ActiveSelf());
+  }
+}
+
+TEST_F(CharacterTest, AnAggressivePlayerStandingNextToSomeoneStrikesByItself) {
+  struct Case {
+    chars::CharacterType type;
+    bool aggressive;
+    bool strikes;
+  } cases[] = {{chars::CharacterType::Player, true, true},
+               {chars::CharacterType::Player, false, false},
+               {chars::CharacterType::AI, true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << engine::EnumName(k.type) << " aggressive " << k.aggressive);
+    const float x = 10.0f * static_cast<float>(&k - cases);
+    PlonkoCharacter* c = Make("Opponent", {x, 0, 0});
+    c->CharType = k.type;
+    c->IsAggressive = k.aggressive;
+    PlonkoCharacter* other = Make("Opponent", {x, 0, 1});
+    other->ID = 1;
+    RunSeconds(0.1f);
+    EXPECT_EQ(c->CurrentState == CharacterState::Attack, k.strikes);
+    if (!k.strikes) continue;
+    EXPECT_EQ(c->target.Get(), other);
+    c->animController->AnimEvent->OnEventState(chars::body_states::events::kBlowLands);
+    EXPECT_EQ(other->CurrentState, CharacterState::Die);
+    c->animController->AnimEvent->OnEventState(chars::body_states::events::kAttackFinished);
+    EXPECT_EQ(c->CurrentState, CharacterState::Idle) << "the attack's end is the next move";
+  }
+}
+
+TEST_F(CharacterTest, AHunterChasesItsFeedTargetsAndStopsWhenNoneIsLeft) {
+  PlonkoCharacter* hunter = Make("Opponent");
+  hunter->IsAggressive = true;
+  PlonkoCharacter* prey = Make("Opponent", {6, 0, 6});
+  prey->ID = 1;
+  hunter->SetChaseTargets({hunter, prey});
+  ASSERT_EQ(hunter->listFeedTargets.size(), 1u) << "a character does not chase itself";
+  hunter->isHunting = true;
+  const float start = glm::distance(hunter->transform()->Position(), prey->transform()->Position());
+  RunSeconds(0.5f);
+  EXPECT_EQ(hunter->CurrentState, CharacterState::Move);
+  EXPECT_LT(glm::distance(hunter->transform()->Position(), prey->transform()->Position()), start - 1);
+  prey->GetHit(vec3::zero, true);
+  RunSeconds(0.2f);
+  EXPECT_TRUE(hunter->listFeedTargets.empty());
+  EXPECT_EQ(hunter->CurrentState, CharacterState::Idle);
 }
 
 }  // namespace
