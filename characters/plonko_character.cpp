@@ -456,19 +456,32 @@ void PlonkoCharacter::Die(Callback callback) {
   if (engine::GameObject* w = currentWeapon.Get()) {
     w->transform()->SetParent(transform()->Parent(), true);
     engine::Rigidbody* body = w->GetComponent<engine::Rigidbody>();
-    if (!body) body = w->AddComponent<engine::Rigidbody>();
-    droppedRigid_ = body;
+    if (!body) {
+      body = w->AddComponent<engine::Rigidbody>();
+      droppedRigid_ = body;
+    }
     body->SetIsKinematic(false);
     body->AddForce(Vector3(0, 10, 0), engine::ForceMode::Impulse);
     const Vector3 spin(engine::Random::Range(-60.0f, 60.0f), engine::Random::Range(-60.0f, 60.0f),
                        engine::Random::Range(-60.0f, 60.0f));
     body->AddTorque(spin, engine::ForceMode::VelocityChange);
-    if (!w->GetComponent<engine::MeshCollider>()) {
-      auto* mc = w->AddComponent<engine::MeshCollider>();
-      mc->SetConvex(true);
-      if (auto* mf = w->GetComponentInChildren<engine::MeshFilter>(true))
-        if (const auto& mesh = mf->GetMesh()) mc->SetMesh(mesh->Data());
-      droppedCollider_ = mc;
+    if (!w->GetComponent<engine::Collider>()) {
+      // The weapon's own shape, as a convex hull; a model without a readable mesh gets a
+      // small ball so it still lands on the ground.
+      std::shared_ptr<engine::Mesh> shape;
+      if (auto* mr = w->GetComponentInChildren<engine::MeshRenderer>(true)) shape = mr->mesh.asset;
+      if (!shape)
+        if (auto* mf = w->GetComponentInChildren<engine::MeshFilter>(true)) shape = mf->GetMesh();
+      if (shape) {
+        auto* mc = w->AddComponent<engine::MeshCollider>();
+        mc->SetConvex(true);
+        mc->SetMesh(shape->Data());
+        droppedCollider_ = mc;
+      } else {
+        auto* ball = w->AddComponent<engine::SphereCollider>();
+        ball->SetRadius(0.1f);
+        droppedCollider_ = ball;
+      }
     }
   }
   if (engine::GameObject* ring = attackRangeCircle.Get()) ring->SetActive(false);
@@ -543,8 +556,11 @@ void PlonkoCharacter::Revive(bool resetPosition) {
     if (engine::CharacterController* c = controller.Get()) c->SetEnabled(true);
   if (engine::GameObject* w = currentWeapon.Get()) {
     if (weaponContainer) w->transform()->SetParent(weaponContainer.Get(), false);
-    if (engine::Rigidbody* b = droppedRigid_.Get()) engine::Destroy(b);
-    if (engine::MeshCollider* c = droppedCollider_.Get()) engine::Destroy(c);
+    if (engine::Rigidbody* b = droppedRigid_.Get()) {
+      b->SetIsKinematic(true);  // held still until it goes at the end of the frame
+      engine::Destroy(b);
+    }
+    if (engine::Collider* c = droppedCollider_.Get()) engine::Destroy(c);
     droppedRigid_ = nullptr;
     droppedCollider_ = nullptr;
     w->transform()->SetLocalEulerAngles(Vector3(0));

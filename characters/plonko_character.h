@@ -171,8 +171,8 @@ class PlonkoCharacter : public Character, public core::Steerable {
   bool IsPlayer() const { return CharType == CharacterType::Player; }
 
   bool boxHooked_ = false;
-  engine::Ref<engine::Rigidbody> droppedRigid_;
-  engine::Ref<engine::MeshCollider> droppedCollider_;
+  engine::Ref<engine::Rigidbody> droppedRigid_;    // added at death, removed on revival
+  engine::Ref<engine::Collider> droppedCollider_;  // added at death, removed on revival
 };
 
 // The character that owns a collider (the collider's object or one of its parents).

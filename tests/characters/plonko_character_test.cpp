@@ -17,6 +17,7 @@
 #include "platform/audio/audio.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "tests/support/engine_fixture.h"
 
@@ -497,6 +498,37 @@ TEST_F(CharacterTest, AHunterChasesItsFeedTargetsAndStopsWhenNoneIsLeft) {
   RunSeconds(0.2f);
   EXPECT_TRUE(hunter->listFeedTargets.empty());
   EXPECT_EQ(hunter->CurrentState, CharacterState::Idle);
+}
+
+TEST_F(CharacterTest, TheHandWeaponDropsAtDeathAndReturnsOnRevival) {
+  PlonkoCharacter* c = Make("Player", {0, 0, 0});
+  for (const char* name : {"Stick", "Bat"}) {
+    GameObject* w = GameObject::Create(name, c->weaponContainer.Get());
+    w->AddComponent<MeshRenderer>()->mesh.asset = Mesh::Builtin("cube");
+    w->transform()->SetLocalScale({0.08f, 0.6f, 0.08f});
+    c->weapons.emplace_back(w);
+  }
+  c->GetWeaponReady(1);
+  GameObject* bat = c->weapons[1].Get();
+  EXPECT_EQ(c->currentWeapon.Get(), bat);
+  EXPECT_TRUE(bat->ActiveSelf());
+  EXPECT_FALSE(c->weapons[0]->ActiveSelf());
+  EXPECT_EQ(c->weaponContainer->Parent(), c->animController->Hand.Get()) << "carried in the hand";
+
+  const Vector3 held = bat->transform()->Position();
+  c->GetHit(vec3::zero, true);
+  EXPECT_EQ(bat->transform()->Parent(), c->transform()->Parent()) << "let go of";
+  RunSeconds(0.3f);
+  EXPECT_GT(glm::distance(bat->transform()->Position(), held), 0.2f) << "thrown up and falling";
+
+  c->Revive(false);
+  Step();
+  EXPECT_EQ(bat->transform()->Parent(), c->weaponContainer.Get());
+  EXPECT_EQ(bat->transform()->LocalPosition(), vec3::zero);
+  EXPECT_EQ(bat->GetComponent<Rigidbody>(), nullptr);
+  EXPECT_EQ(bat->GetComponent<Collider>(), nullptr);
+  RunSeconds(0.3f);
+  EXPECT_EQ(bat->transform()->LocalPosition(), vec3::zero) << "held still in the hand";
 }
 
 }  // namespace
