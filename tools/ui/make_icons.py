@@ -138,6 +138,15 @@ ICONS = {
     "home": union(polygon([(-0.85, 0.05), (0.0, 0.82), (0.85, 0.05)]),
                   minus(box(0, -0.38, 0.56, 0.46, 0.06), box(0, -0.55, 0.16, 0.3, 0.04))),
     "coin": minus(circle(0, 0, 0.92), minus(circle(0, 0, 0.74), union(box(0, 0, 0.12, 0.5, 0.05)))),
+    # In-level displays: the rewarded-video badge, the hint lamp, the tutorial hand and arrow.
+    "video": union(box(-0.18, 0, 0.58, 0.46, 0.14), polygon([(0.3, 0.0), (0.9, 0.42), (0.9, -0.42)])),
+    "lamp": union(minus(circle(0, 0.22, 0.62), union(box(0, 0.12, 0.05, 0.3), box(0, -0.2, 0.22, 0.05))),
+                  box(0, -0.5, 0.3, 0.1, 0.05), box(0, -0.73, 0.22, 0.08, 0.06)),
+    "hand": union(capsule(-0.2, -0.1, -0.2, 0.78, 0.17), box(0.1, -0.5, 0.48, 0.38, 0.22),
+                  capsule(0.08, -0.25, 0.08, 0.12, 0.15), capsule(0.38, -0.25, 0.38, 0.02, 0.14),
+                  capsule(-0.42, -0.45, -0.62, -0.05, 0.13)),
+    "disc": circle(0, 0, 0.98),
+    "arrow": union(box(-0.2, 0, 0.5, 0.2, 0.06), polygon([(0.2, 0.6), (0.9, 0.0), (0.2, -0.6)])),
 }
 
 
