@@ -17,8 +17,11 @@
 #include "platform/audio/audio.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;
@@ -529,6 +532,38 @@ TEST_F(CharacterTest, TheHandWeaponDropsAtDeathAndReturnsOnRevival) {
   EXPECT_EQ(bat->GetComponent<Collider>(), nullptr);
   RunSeconds(0.3f);
   EXPECT_EQ(bat->transform()->LocalPosition(), vec3::zero) << "held still in the hand";
+}
+
+TEST_F(CharacterTest, TheOffscreenArrowShowsOnlyWhileItsCharacterIsOutOfView) {
+  RegisterUiComponents();
+  Screen::SetSize(1080, 1920);
+  Canvas::SetScreenSize({1080, 1920});
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<Camera>();
+  cam->transform()->SetPosition({0, 10, -12});
+  cam->transform()->LookAt(vec3::zero);
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  PlonkoCharacter* c = Make("Opponent");
+  c->ShowOffscreenIndicator(canvas->transform());
+  ASSERT_NE(c->osi.Get(), nullptr);
+  GameObject* arrow = c->osi->transform()->GetChild(0)->gameObject();
+  Step(2);
+  EXPECT_FALSE(arrow->ActiveSelf()) << "in view";
+  c->transform()->SetPosition({60, 0, 0});  // far off to the right
+  Step(2);
+  EXPECT_TRUE(arrow->ActiveSelf());
+  std::array<Vector2, 4> corners;
+  c->osi->GetComponent<RectTransform>()->GetScreenCorners(corners);
+  const float centreX = (corners[0].x + corners[2].x) / 2, centreY = (corners[0].y + corners[2].y) / 2;
+  const Vector4 px = Camera::main()->PixelRect();
+  EXPECT_NEAR(centreX, px.x + px.z - c->osi->margin, 2.0f) << "held at the right edge";
+  EXPECT_GT(centreY, px.y);
+  EXPECT_LT(centreY, px.y + px.w);
+  c->HideOffscreenIndicator();
+  EXPECT_FALSE(c->osi->gameObject()->ActiveSelf());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
   assets/resources/Characters/Opponent.json    a computer opponent (same rig, indicator hidden)
   assets/resources/Characters/Spectator.json   a bystander: body and shadow only, no collider
   assets/materials/character_*.json            the indicator, shield and ring materials
+  assets/resources/Characters/OffscreenIndicator.json   the arrow at the screen edge
   assets/textures/characters/range_ring.png    the attack-range ring
+  assets/textures/characters/offscreen_arrow.png
 
 Each character has a PlonkoCharacter on its root; its body is made on first use from
 Bodies/<CharacterSkin> (tools/bodies/gen_bodies.py), so none is listed here. The capsule mover
@@ -112,6 +114,7 @@ def character(name, char_type, with_indicator):
          "controller": "#" + root_id, "HitBox": "#hitbox", "Box": "#hitbox", "HitPoint": "#hitpoint",
          "CenterHitBox": "#hitbox", "vision": "#vision", "indicator": "#indicator", "shield": "#shield",
          "attackRangeCircle": "#ring", "weaponContainer": "#weapons",
+         "osiTemplate": "$Characters/OffscreenIndicator",
          "eHit": "#ehit", "ePunchHit": "#epunch", "eStep": "#estep", "eGroundConfetti": "#econfetti",
          "sfxDie": "sounds/lose.wav", "sfxHit": "sounds/hit.wav",
          "jumpStartFrames": JUMP_START, "jumpOnAirFrames": JUMP_AIR, "jumpHeight": 1.2,
@@ -177,6 +180,29 @@ def ring_pixel(size):
     return px
 
 
+def arrow_pixel(size):
+    """An arrow head pointing up with a notched base, white (the image tints it)."""
+    def px(x, y):
+        u = (x + 0.5) / size * 2 - 1    # -1 left .. 1 right
+        v = 1 - (y + 0.5) / size * 2    # 1 top .. -1 bottom
+        sides = (0.9 - v) * 0.8 / 1.5 - abs(u)             # inside both slanted edges
+        base = v - (-0.6 + 0.45 * max(0.0, 1 - abs(u) / 0.8))  # above the notched base
+        a = max(0.0, min(1.0, min(sides, base) * size / 4 + 0.5))
+        return (255, 255, 255, int(round(a * 255)))
+    return px
+
+
+def offscreen_indicator():
+    return obj("OffscreenIndicator", components=[
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
+         "sizeDelta": [110, 110]},
+        {"type": "OffscreenIndicator", "margin": 70},
+    ], children=[obj("Arrow", components=[
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Image", "sprite": "textures/characters/offscreen_arrow.png", "color": "#FFD21FFF",
+         "raycastTarget": False}])])
+
+
 def write_bytes(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -196,13 +222,15 @@ def main():
         "resources/Characters/Player.json": character("Player", 0, True),
         "resources/Characters/Opponent.json": character("Opponent", 1, False),
         "resources/Characters/Spectator.json": spectator(),
+        "resources/Characters/OffscreenIndicator.json": offscreen_indicator(),
     }
     for name, m in MATERIALS.items():
         out["materials/%s.json" % name] = m
     for rel, data in out.items():
         write_json(os.path.join(args.assets, rel), data)
     png(os.path.join(args.assets, "textures", "characters", "range_ring.png"), 128, 128, ring_pixel(128))
-    print("wrote %d files under %s" % (len(out) + 1, args.assets))
+    png(os.path.join(args.assets, "textures", "characters", "offscreen_arrow.png"), 64, 64, arrow_pixel(64))
+    print("wrote %d files under %s" % (len(out) + 2, args.assets))
     return 0
 
 
