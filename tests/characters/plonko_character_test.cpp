@@ -93,6 +93,7 @@ class CharacterTest : public EngineTest {
     RegisterNavigationComponents();
     RegisterAnimationComponents();
     RegisterAudioComponents();
+    RegisterUiComponents();
     core::RegisterComponents();
     chars::RegisterComponents();
     ComponentRegistry::Register<FieldLevel>();
@@ -535,7 +536,6 @@ TEST_F(CharacterTest, TheHandWeaponDropsAtDeathAndReturnsOnRevival) {
 }
 
 TEST_F(CharacterTest, TheOffscreenArrowShowsOnlyWhileItsCharacterIsOutOfView) {
-  RegisterUiComponents();
   Screen::SetSize(1080, 1920);
   Canvas::SetScreenSize({1080, 1920});
   GameObject* cam = GameObject::Create("Main Camera");
