@@ -36,6 +36,9 @@ class BridgeLevel final : public ui::GlassBridgeLink {
  public:
   void OnChooseStep(int index) override { calls.push_back("step " + std::to_string(index)); }
   void StartLevel() override { calls.push_back("StartLevel"); }
+  void WatchAdsHint() override { calls.push_back("WatchAdsHint"); }
+  void WatchAdsRevive() override { calls.push_back("WatchAdsRevive"); }
+  void SkipRevive() override { calls.push_back("SkipRevive"); }
 };
 
 class CandyLevel final : public ui::CandyCarveLink {
@@ -45,6 +48,8 @@ class CandyLevel final : public ui::CandyCarveLink {
   bool IsReadyToStart() const override { return ready; }
   void OnStartLevelTap() override { calls.push_back("StartTap"); }
   void Fail() override { calls.push_back("Fail"); }
+  void WatchAdsRevive() override { calls.push_back("WatchAdsRevive"); }
+  void SkipRevive() override { calls.push_back("SkipRevive"); }
 };
 
 class RedLevel final : public ui::RedLightLink {
@@ -58,6 +63,8 @@ class RedLevel final : public ui::RedLightLink {
   }
   void OnControlDrag(const engine::Vector2& d) override { calls.push_back("drag " + Vec(d)); }
   void StopLevel() override { calls.push_back("StopLevel"); }
+  void WatchAdsRevive() override { calls.push_back("WatchAdsRevive"); }
+  void SkipRevive() override { calls.push_back("SkipRevive"); }
 };
 
 // The player's character.
