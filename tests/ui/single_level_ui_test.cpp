@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/sound_controller.h"
+#include "platform/audio/audio.h"
 #include "platform/time/time.h"
 #include "tests/ui/hud_fixture.h"
 
@@ -73,20 +75,45 @@ TEST_F(SingleLevelUiTest, StopFreezesTheClockAndHidesIt) {
   EXPECT_EQ(Count("TimeUp"), 0);
 }
 
-TEST_F(SingleLevelUiTest, CountdownShowsEachNumberAndStartsTheGameAfterThatManySeconds) {
+// Effect channels of the sound controller playing `clip` now.
+int Playing(const core::SoundController* sound, const std::shared_ptr<AudioClip>& clip) {
+  int n = 0;
+  for (const auto* ref : {&sound->efxSource1, &sound->efxSource2, &sound->efxSource3, &sound->efxSource4,
+                          &sound->efxSource5, &sound->efxSource6, &sound->efxSource7, &sound->efxSource8,
+                          &sound->efxSource9})
+    if (AudioSource* a = ref->Get(); a && a->IsPlaying() && a->Clip().asset == clip) ++n;
+  return n;
+}
+
+TEST_F(SingleLevelUiTest, CountdownShowsEachNumberTicksEachSecondAndStartsTheGameAfterThatManySeconds) {
+  // A tick long enough that every tick is still sounding at the end: the playing channels count them.
+  auto* soundObject = GameObject::Create("Sound");
+  std::vector<AudioSource*> channels;
+  for (int i = 0; i < 9; ++i)
+    channels.push_back(GameObject::Create("efx", soundObject->transform())->AddComponent<AudioSource>());
+  auto* sound = soundObject->AddComponent<core::SoundController>();
+  Ref<AudioSource>* refs[] = {&sound->efxSource1, &sound->efxSource2, &sound->efxSource3,
+                              &sound->efxSource4, &sound->efxSource5, &sound->efxSource6,
+                              &sound->efxSource7, &sound->efxSource8, &sound->efxSource9};
+  for (int i = 0; i < 9; ++i) *refs[i] = channels[i];
+  hud_->sfxTick.asset = AudioClip::FromSamples("tick", 1, 22050, std::vector<int16_t>(22050 * 20, 1000));
+
   hud_->OnRoleSelected(3);
   EXPECT_TRUE(hud_->touchPad->RaycastTarget) << "the touch pad takes touches again";
   EXPECT_TRUE(hud_->tut[0]->ActiveSelf());
   Text* label = hud_->txtCountDown.Get();
   EXPECT_TRUE(label->gameObject()->ActiveSelf());
   EXPECT_EQ(label->GetText(), "TIME TO HIDE \n<size=200>3</size>");
+  EXPECT_EQ(Playing(sound, hud_->sfxTick.asset), 0);
   StepSeconds(1.05f);
   EXPECT_EQ(label->GetText(), "TIME TO HIDE \n<size=200>2</size>");
+  EXPECT_EQ(Playing(sound, hud_->sfxTick.asset), 1);
   StepSeconds(1);
   EXPECT_EQ(label->GetText(), "TIME TO HIDE \n<size=200>1</size>");
   EXPECT_EQ(Count("StartGame"), 0);
   StepSeconds(1);
   EXPECT_EQ(Count("StartGame"), 1);
+  EXPECT_EQ(Playing(sound, hud_->sfxTick.asset), 3) << "one tick per number";
   EXPECT_EQ(hud_->countdown, 0);
   EXPECT_FALSE(label->gameObject()->ActiveSelf());
   StepSeconds(3);
