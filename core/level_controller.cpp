@@ -77,6 +77,9 @@ int LevelController::LoadLevel(int level, int levelLimit, bool forcedChange) {
     Level = nullptr;
   }
 
+  if (!TemplatePathOverride.empty()) {
+    if (const int count = GetLevelsCount(); count > 0) levelLimit = count;
+  }
   int n = TemplateNumber(level, levelLimit);
   LoadedLevel = HolidayReplacement(LoadTemplate(n));
   auto limited = [&](int number) {

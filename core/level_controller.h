@@ -28,7 +28,8 @@ class LevelController final : public Singleton<LevelController> {
   std::vector<int32_t> LimitLevels;
 
   // When set (the command line's --level-path), every level controller reads its templates
-  // from this folder instead of its scene value.
+  // from this folder instead of its scene value, and the cycle runs through the templates that
+  // folder holds (the scene's level limit counts the game's own levels).
   static inline std::string TemplatePathOverride;
 
   void Fields(engine::FieldVisitor& v) override;

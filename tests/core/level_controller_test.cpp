@@ -78,6 +78,20 @@ TEST_F(LevelControllerTest, LimitedModeSkipsListedTemplatesAndReturnsTheLevelPla
   EXPECT_EQ(levels->LoadLevel(13, 10, false), 13) << "the list only counts in limited mode";
 }
 
+TEST_F(LevelControllerTest, AnOverriddenFolderCyclesThroughTheTemplatesItHolds) {
+  for (int n = 1; n <= 3; ++n)
+    assets.Write("resources/Other/Level_" + std::to_string(n) + ".json",
+                 R"({"name": "Level_)" + std::to_string(n) + R"(", "components": [{"type": "PlainLevel", "LevelName": "O)" +
+                     std::to_string(n) + "\"}]}");
+  LevelController::TemplatePathOverride = "Other/";
+  StartScene();
+  EXPECT_EQ(levels->LoadLevel(4, 6, false), 4);
+  EXPECT_EQ(Loaded(), "O1") << "the scene's limit of 6 would ask for a template the folder lacks";
+  EXPECT_EQ(levels->LoadLevel(3, 6, false), 3);
+  EXPECT_EQ(Loaded(), "O3");
+  LevelController::TemplatePathOverride.clear();
+}
+
 TEST_F(LevelControllerTest, HolidayReplacementByHolidayIndex) {
   assets.Write("resources/Holiday/Spooky.json", R"({"name": "Spooky", "components": [{"type": "PlainLevel", "LevelName": "Spooky"}]})");
   assets.Write("resources/Holiday/Snowy.json", R"({"name": "Snowy", "components": [{"type": "PlainLevel", "LevelName": "Snowy"}]})");

@@ -25,9 +25,9 @@ PINK, PINK_DARK = "#FF5FA2", "#D13D7E"
 BLUE, BLUE_DARK = "#4DA8FF", "#2F74D0"
 PURPLE, PURPLE_DARK = "#8E6CFF", "#5E45C7"
 RED = "#FF4D5E"
-# Levels in the cycle (three test levels for now) and the dots that show the player's way
+# Levels in the cycle and the dots that show the player's way
 # through them on the home screen.
-LEVEL_LIMIT = 3
+LEVEL_LIMIT = 6
 DOTS = min(LEVEL_LIMIT, 7)
 
 
@@ -490,12 +490,12 @@ def splash_scene():
 # ---- test levels ----
 
 def tap_level(number):
-    colors = ["#FF8FC0", "#8FD3FF", "#FFD36E"]
+    colors = ["#FF8FC0", "#8FD3FF", "#FFD36E", "#B8F28C", "#D2B8FF", "#FFB38A"]
     return obj("Level_%d" % number, [{"type": "TapLevel", "IsNewSeason": number == 1,
                                       "LevelName": "Tap Test %d" % number, "GameField": "#field",
                                       "GameTitle": "Tap Test"}], [
         obj("GameField", [], [
-            obj("Platform", [{"type": "MeshRenderer", "mesh": "builtin:cube", "color": colors[number - 1]}],
+            obj("Platform", [{"type": "MeshRenderer", "mesh": "builtin:cube", "color": colors[(number - 1) % len(colors)]}],
                 position=[0, 0.15, 0], scale=[3.2, 0.3, 3.2]),
             obj("WinSide", [{"type": "MeshRenderer", "mesh": "builtin:cube", "color": "#4CD964"}],
                 position=[1.2, 0.32, 0], scale=[0.6, 0.04, 3.0]),
@@ -518,7 +518,8 @@ def write(path, data):
 def main():
     write("scenes/Game.json", game_scene())
     write("scenes/Splash.json", splash_scene())
-    for n in (1, 2, 3):
+    # One tap test level per template of the cycle, so --level-path TestLevel/ plays every level.
+    for n in range(1, LEVEL_LIMIT + 1):
         write("resources/TestLevel/Level_%d.json" % n, tap_level(n))
     return 0
 
