@@ -174,7 +174,8 @@ def carve_candy():
             obj("Shape", [rect(size=(220, 220), pos=(-60, 0)), icon_image("star", "#E0951F")]),
             tap_ring((90, 40), 110), hand((130, 0), 170, rotation=-15),
         ]),
-        tutorial(2, "TAP TO START", [tap_ring((40, -20)), hand((60, -40), rotation=-10)]),
+        # May still show while the box tutorial does: it sits higher so both read.
+        tutorial(2, "TAP TO START", [tap_ring((40, -20)), hand((60, -40), rotation=-10)], y=1100),
     ]
     return hud("CarveCandyHUD", {"type": "UICarveCandy", "txtTimer": "#txtClock"}, tuts, "00:35", [])
 
