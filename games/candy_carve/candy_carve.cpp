@@ -103,6 +103,7 @@ void CandyCarve::SetUp() {
 }
 
 void CandyCarve::OnStartLevel() {
+  if (started_) return;  // the stage's own start overlay was tapped during the intro
   isReadyToStart_ = true;
   ShowTut(kTutTapToStart);
 }
@@ -113,7 +114,17 @@ void CandyCarve::OnStartLevelTap() {
   isReadyToStart_ = false;
 }
 
-void CandyCarve::StartLevel() { MoveCamera(camChoosePlaceholder.Get(), 0.5f, 0, &CandyCarve::OnCandyBoxPickUp); }
+void CandyCarve::StartLevel() {
+  // Two starts can come: the display's first click and the stage's shared start overlay.
+  if (started_) return;
+  started_ = true;
+  isReadyToStart_ = false;
+  HideTut(kTutTapToStart);
+  if (ui::UICarveCandy* hud = uiCarveCandy.Get()) hud->isLevelStarted = true;
+  if (ui::GameUIController* screens = ui::GameUIController::Instance(); screens && screens->tapToStart)
+    screens->tapToStart->SetActive(false);
+  MoveCamera(camChoosePlaceholder.Get(), 0.5f, 0, &CandyCarve::OnCandyBoxPickUp);
+}
 
 void CandyCarve::OnCandyBoxPickUp() {
   ShowTut(kTutChooseBox);

@@ -81,6 +81,7 @@ class CandyCarve final : public ui::CandyCarveLink {
   void MoveCamera(engine::Transform* placeholder, float time, float delay, void (CandyCarve::*then)());
 
   bool isReadyToStart_ = false;
+  bool started_ = false;
 };
 
 }  // namespace games

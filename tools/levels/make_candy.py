@@ -13,7 +13,7 @@ and commit what it writes:
     assets/meshes/candy_hex.txt                 the tile: a hexagonal prism, circumradius 1, height 1
     assets/materials/lamp_glow.json             the lamp's bulb
     assets/resources/Candies/<Shape>.json       Circle, Star, Umbrella
-    assets/resources/Props/CandyBox.json        a tin tray with a hinged hood and the "Open" animator
+    assets/resources/Props/CandyBox*.json       a tin tray with a hinged hood and the "Open" animator, in three tins
     assets/resources/StageLevel/Level_{2,4,6}.json
 """
 import json
@@ -29,7 +29,7 @@ DISC_RADIUS = 0.8    # m
 TILE_ACROSS = 0.13   # m, flat to flat: about 75 px wide on a 1080 px screen at the carving camera
 TILE_GAP = 0.94      # drawn size of a tile against its cell, so the grid reads as pieces
 THICKNESS = 0.06     # m
-HONEY, HONEY_SHAPE, HONEY_RING = "#F2B544", "#D89630", "#A8641C"
+HONEY, HONEY_SHAPE, HONEY_RING = "#E5A23A", "#C47F24", "#8A4A14"
 SINK_SHAPE, SINK_RING = 0.012, 0.022  # m, how far the pressed parts sit below the surface
 
 # ---- the box ----
@@ -190,9 +190,13 @@ def hex_mesh():
 # ------------------------------------------------------------------------------------------
 # The box: tray, hood on a hinge at the back, the tap collider covering it all.
 
-def candy_box():
+BOX_TINS = {"CandyBox": ("#B8322C", "#6E1E1B"), "CandyBoxTeal": ("#1F7A78", "#0F3F3E"),
+            "CandyBoxPlum": ("#7A3A78", "#3E1C3D")}
+
+
+def candy_box(tin, lining):
     w, h = BOX_W, TRAY_H
-    tin, trim, lining = "#B8322C", "#E7B84B", "#6E1E1B"
+    trim = "#E7B84B"
     tray = [
         cube("Floor", (0, WALL / 2, 0), (w, WALL, w), lining, collider=True),
         cube("WallFront", (0, h / 2, -w / 2 + WALL / 2), (w, h, WALL), tin, collider=True),
@@ -285,9 +289,10 @@ def level(number, shape, seconds, boxes):
     depth = (boxes - 1) * BOX_SPACING
     zc = depth / 2
     candy_y = TABLE_Y + CANDY_Y
-    player_pos = (-2.0, 0, -0.2)
-    executor_pos = (-3.1, 0, -1.1)
-    box_objs = [{"name": "Box%d" % i, "id": "box%d" % i, "template": "Props/CandyBox",
+    player_pos = (-1.6, 0, -0.6)
+    executor_pos = (-2.1, 0, -1.8)
+    tins = list(BOX_TINS)
+    box_objs = [{"name": "Box%d" % i, "id": "box%d" % i, "template": "Props/" + tins[i % len(tins)],
                  "position": r3((0, TABLE_Y, i * BOX_SPACING))} for i in range(boxes)]
     # The choosing camera sees the whole row from the player's end, pitched between the
     # nearest and the farthest box.
@@ -298,10 +303,10 @@ def level(number, shape, seconds, boxes):
     carve_eye = (0, candy_y + CARVE_HEIGHT, -3.8)
     carve = placeholder("CamCarve", "camCarve", carve_eye, (0, candy_y - 0.05, 0))
     cams = [
-        placeholder("CamInit", "camInit", (3.4, 3.6, -5.6), (-0.6, 1.0, zc * 0.6)),
+        placeholder("CamInit", "camInit", (-0.7, 3.1, -7.8), (-1.2, 1.0, 0.6)),
         choose,
-        placeholder("CamFail", "camFail", (-0.6, 2.3, -4.4), (-2.6, 1.0, -0.6)),
-        placeholder("CamWin", "camWin", (-0.4, 2.0, -3.4), (-2.0, 1.1, -0.2)),
+        placeholder("CamFail", "camFail", (1.2, 2.4, -6.0), (-1.95, 1.0, -1.15)),
+        placeholder("CamWin", "camWin", (1.3, 2.1, -3.7), (-1.6, 1.0, -0.6)),
         carve,
     ]
     hand = obj("TutHand", children=[
@@ -316,13 +321,14 @@ def level(number, shape, seconds, boxes):
         "bursts": [{"time": 0, "count": 120}], "shape": 0, "radius": 0.3,
         "colorOverLifetime": [{"time": 0, "color": "#FFD84D"}, {"time": 0.5, "color": "#FF5FA2"},
                               {"time": 1, "color": "#4DA8FF"}]}], oid="confetti",
-        position=r3((-2.0, 2.4, -0.2)))
+        position=r3((-1.6, 2.4, -0.6)))
     player = {"name": "Player", "id": "player", "template": "Characters/Player",
               "position": r3(player_pos), "rotation": [0, 90, 0],
               "components": [{"type": "PlonkoCharacter", "MoveMode": 0}]}
     executor = {"name": "Executor", "id": "executor", "template": "Characters/Opponent",
-                "position": r3(executor_pos), "rotation": [0, 50, 0],
-                "components": [{"type": "PlonkoCharacter", "MoveMode": 0}]}
+                "position": r3(executor_pos), "rotation": [0, 32, 0],
+                # A creature body, so the executor never looks like the player.
+                "components": [{"type": "PlonkoCharacter", "MoveMode": 0, "CharacterSkin": 9}]}
     hud = {"name": "HUD", "id": "hud", "template": "UI/HUD/CarveCandy",
            "components": [{"type": "UICarveCandy", "candyGame": "#level", "theGame": "#level"}]}
     game = {
@@ -345,6 +351,63 @@ def level(number, shape, seconds, boxes):
 LEVELS = [(2, "Circle", 35, 3), (4, "Star", 30, 3), (6, "Umbrella", 25, 4)]
 
 
+# ------------------------------------------------------------------------------------------
+# The scripted run of level 2 (tests/e2e/scripts/candy_carve.txt): the front box, then every
+# ring piece round the circle, with a screenshot at each step. The taps are where the pieces
+# show through the carving camera (40 degrees of vertical field, 1080x1920 reference screen).
+
+def screen_point(world, eye, pitch_deg, fov_deg=40.0):
+    t = math.radians(pitch_deg)
+    d = [world[i] - eye[i] for i in range(3)]
+    fwd = (0, -math.sin(t), math.cos(t))
+    up = (0, math.cos(t), math.sin(t))
+    xc, yc = d[0], sum(d[i] * up[i] for i in range(3))
+    zc = sum(d[i] * fwd[i] for i in range(3))
+    k = 960 / math.tan(math.radians(fov_deg / 2))
+    return 540 + xc / zc * k, 960 - yc / zc * k
+
+
+def candy_world(local):
+    """A point of the candy in the front box (box 0 at the origin of the table) in world space."""
+    a = math.radians(CANDY_TILT)
+    x, y, z = local
+    return (x, TABLE_Y + CANDY_Y + y * math.cos(a) - z * math.sin(a), y * math.sin(a) + z * math.cos(a))
+
+
+def e2e_script():
+    candy_y = TABLE_Y + CANDY_Y
+    eye = (0, candy_y + CARVE_HEIGHT, -3.8)
+    pitch = look_euler(eye, (0, candy_y - 0.05, 0))[0]
+    inside = SHAPES["Circle"]
+    tiles = hex_centres()
+    shape_cells = [(x, z) for (_, _, x, z) in tiles if inside(x, z)]
+    ring = [(x, z) for (_, _, x, z) in tiles if not inside(x, z) and
+            any(math.hypot(x - sx, z - sz) <= TILE_ACROSS * 1.05 for (sx, sz) in shape_cells)]
+    ring.sort(key=lambda p: math.atan2(p[0], p[1]))
+    lines = ["# Level 2 (circle candy) carved to a win; written by tools/levels/make_candy.py.",
+             "# Times in simulated seconds, taps in the 1080x1920 reference space; screenshots land in the",
+             "# working directory.",
+             "at 7.0 tap 540 1290", "at 7.5 tap 540 1470",
+             "at 9.4 screenshot %scandy_intro.png" % "",
+             "at 9.6 tap 540 1100",
+             "at 10.4 screenshot %scandy_choose.png" % "",
+             "at 10.5 tap 540 1400",
+             "at 10.8 screenshot %scandy_opening.png" % "",
+             "at 11.6 screenshot %scandy_carve.png" % ""]
+    t = 11.8
+    for k, (x, z) in enumerate(ring):
+        sx, sy = screen_point(candy_world((x, THICKNESS / 2 - SINK_RING, z)), eye, pitch)
+        lines.append("at %.2f tap %d %d" % (t, round(sx), round(sy)))
+        if k == len(ring) // 2:
+            lines.append("at %.2f screenshot %scandy_half.png" % (t + 0.1, ""))
+        t += 0.2
+    lines += ["at %.2f screenshot %scandy_done.png" % (t + 0.2, ""),
+              "at %.2f screenshot %scandy_win.png" % (t + 2.0, ""),
+              "at %.2f screenshot %scandy_result.png" % (t + 3.4, ""),
+              "at %.2f quit" % (t + 3.6)]
+    return "\n".join(lines) + "\n"
+
+
 def write(path, data):
     full = os.path.join(ASSETS, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -362,9 +425,15 @@ def main():
     write("materials/lamp_glow.json", {"shader": "unlit", "color": "#FFE6A8"})
     for shape in SHAPES:
         write("resources/Candies/%s.json" % shape, candy(shape))
-    write("resources/Props/CandyBox.json", candy_box())
+    for name, (tin, lining) in BOX_TINS.items():
+        write("resources/Props/%s.json" % name, candy_box(tin, lining))
     for (n, shape, seconds, boxes) in LEVELS:
         write("resources/StageLevel/Level_%d.json" % n, level(n, shape, seconds, boxes))
+    script = os.path.join(ROOT, "tests", "e2e", "scripts", "candy_carve.txt")
+    os.makedirs(os.path.dirname(script), exist_ok=True)
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(e2e_script())
+    print("wrote", os.path.relpath(script, ROOT))
     return 0
 
 
