@@ -58,6 +58,16 @@ TEST_F(CarveCandyTest, ClockTurnsRedFromNineAndFailsOneSecondAfterZero) {
   EXPECT_EQ(Count("Fail"), 1);
 }
 
+TEST_F(CarveCandyTest, RestartingTheClockReplacesTheRunningOne) {
+  hud_->StartTimer(5);
+  Step(30);
+  hud_->StartTimer(5);
+  Step(65);
+  EXPECT_EQ(hud_->txtClock->GetText(), "00:04") << "one tick a second, not two";
+  Step(60 * 5);
+  EXPECT_EQ(Count("Fail"), 1);
+}
+
 TEST_F(CarveCandyTest, StopEndsTheClockAndHidesTheToggledParts) {
   hud_->uiToToggles = {hud_->timer};
   hud_->StartTimer(2);
