@@ -32,7 +32,7 @@ RAIL_X = PANE_X + PANE_W / 2 + 0.2
 CONTENT_Z = 100.0            # where the level content starts along z
 
 STEEL, STEEL_DARK, STEEL_LIGHT = "#56627A", "#343B4C", "#8A97B3"
-DECK, DECK_TRIM = "#2E3446", "#FFB84D"
+DECK, DECK_TRIM = "#3A3158", "#FFB84D"
 LAMP_WARM = "#FFC46B"
 
 
@@ -91,7 +91,7 @@ def make_materials():
     MAT["hint"] = material("glass_hint", {"shader": "unlit", "mode": "transparent", "color": [0.3, 1.0, 0.45, 0.0]})
     MAT["shard"] = material("glass_shard", {"shader": "lit", "mode": "transparent", "color": [0.7, 0.9, 1.0, 0.6]})
     MAT["glow"] = material("glass_glow", {"shader": "unlit", "color": [1.0, 0.77, 0.42, 1.0]})
-    MAT["mist"] = material("glass_mist", {"shader": "unlit", "mode": "transparent", "color": [0.09, 0.1, 0.2, 0.35]})
+    MAT["mist"] = material("glass_mist", {"shader": "unlit", "mode": "transparent", "color": [0.1, 0.11, 0.24, 0.22]})
     MAT["sky"] = material("glass_abyss_sky", {"shader": "sky", "properties": {
         "_TopColor": "#0A0E26", "_HorizonColor": "#2B2456", "_BottomColor": "#010205"}})
 
@@ -219,7 +219,9 @@ def balcony(side, z0, z1, spectators):
 
 
 def character(template, name, oid, pos, yaw=0, extra=None):
-    override = {"type": "PlonkoCharacter", "MoveMode": 0, "jumpHeight": 2.6}
+    # The jumps move the transforms: no movement mode, and no controller (whose gravity would
+    # pull the character off the decks, which have no colliders).
+    override = {"type": "PlonkoCharacter", "MoveMode": 0, "controller": None, "jumpHeight": 2.6}
     if extra:
         override.update(extra)
     return obj(name, pos, (0, yaw, 0), oid=oid, template=template, components=[override])
@@ -228,15 +230,15 @@ def character(template, name, oid, pos, yaw=0, extra=None):
 def abyss(rng):
     parts = []
     # Faint lights far below: the depth of the drop.
-    for i in range(46):
-        x = rng.uniform(-55, 55)
-        z = rng.uniform(-30, 110)
-        y = rng.uniform(-110, -45)
-        s = rng.uniform(0.8, 2.4)
+    for i in range(60):
+        x = rng.uniform(-60, 60)
+        z = rng.uniform(-20, 120)
+        y = rng.uniform(-95, -35)
+        s = rng.uniform(1.2, 3.2)
         color = rng.choice(["#FFB35C", "#FF8A3D", "#FFD27A", "#6FD3FF", "#B58CFF"])
         parts.append(obj("FarLight%d" % i, (x, y, z), scale=(s, s, s), components=[mesh("sphere", color, MAT["glow"])]))
     # Mist layers: each darkens what lies below it, a gradient into the dark.
-    for i, y in enumerate((-9, -20, -34, -52)):
+    for i, y in enumerate((-12, -28, -60)):
         parts.append(obj("Mist%d" % i, (0, y, 40), scale=(26, 1, 26), components=[mesh("plane", None, MAT["mist"])]))
     return obj("Abyss", children=parts)
 
@@ -293,8 +295,8 @@ def level(n, opponents, start_length, spectators_per_side, new_season):
     ] + ai + sides + guards + [
         abyss(rng),
         obj("camInit", (8.5, 13, -19), (28, -18, 0), oid="camInit"),
-        obj("camStart", (0, 7.6, -15.2), (24, 0, 0), oid="camStart"),
-        obj("camOver", (0, 11.5, -15.2), (46, 0, 0), oid="camOver"),
+        obj("camStart", (0, 8.6, -17.2), (19, 0, 0), oid="camStart"),
+        obj("camOver", (0, 10.5, -17.2), (31, 0, 0), oid="camOver"),
     ])
 
     game = {
