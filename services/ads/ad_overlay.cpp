@@ -123,6 +123,8 @@ void AdOverlay::ShowAd(engine::AdFormat format, const engine::AdInfo& info) {
   countdown_.Get()->SetText("");
   close_.Get()->SetActive(false);
   fullscreen_.Get()->SetActive(true);
+  // Over the banner and the MREC, which may stay up beneath it.
+  fullscreen_.Get()->transform()->SetAsLastSibling();
 }
 
 void AdOverlay::HideAd(engine::AdFormat format) {

@@ -19,9 +19,21 @@ run() {  # run <data dir> <args...>
 run "$work/win" --autoplay 4 --seed 1
 run "$work/lose" --autoplay 2 --seed 1 --autoplay-mode lose
 
-python3 - "$work" <<'PY'
+python3 - "$work" "$src" <<'PY'
 import json, re, sqlite3, sys
-work = sys.argv[1]
+work, src = sys.argv[1], sys.argv[2]
+# The level cycle's length, from the game scene's stage controller.
+def find_limit(o):
+    if isinstance(o, dict):
+        if o.get("type") == "StageController":
+            return o["levelLimit"]
+        o = list(o.values())
+    for v in o if isinstance(o, list) else []:
+        n = find_limit(v)
+        if n:
+            return n
+    return None
+limit = find_limit(json.load(open(f"{src}/assets/scenes/Game.json")))
 line_re = re.compile(r"^level (\d+) template (\d+) (\S+) (win|lose) (\d+\.\d)s coins (\d+)$")
 
 def lines(name, want):
@@ -52,7 +64,7 @@ def one(evs, sink, name, params):
 rows = lines("win", 4)
 coins = 0
 for i, (level, template, kind, win, seconds, after) in enumerate(rows):
-    if (level, template, kind, win) != (i + 1, i % 3 + 1, "TapLevel", True):
+    if (level, template, kind, win) != (i + 1, i % limit + 1, "TapLevel", True):
         sys.exit(f"FAIL: line {i + 1}: {rows[i]}")
     if after <= coins:
         sys.exit(f"FAIL: coins did not rise on a win: {rows}")
