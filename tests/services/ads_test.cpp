@@ -412,4 +412,30 @@ TEST_F(AdsControllerTest, OverlayShowsTheCountdownAndTheCloseButtonOnlyOnceAllow
   net_->SetOverlayView(nullptr);
 }
 
+// The medium rectangle stays up under a rewarded video (the reward room shows both): the video
+// covers it and takes the touches meant for it.
+TEST_F(AdsControllerTest, AFullscreenAdCoversTheMrecShownBeforeIt) {
+  RegisterUiComponents();
+  Screen::SetSize(1080, 1920);
+  auto events = CreateEventSystem();
+  events->SetReadsInput(false);
+  services::AdOverlay overlay(*net_);
+  net_->SetOverlayView(&overlay);
+  MakeMax();
+  RunUntil(1);
+  max_->ShowMREC();
+  RunSeconds(1);
+  ASSERT_TRUE(overlay.MRec() && overlay.MRec()->ActiveSelf());
+  const Vector2 mrecCentre{540, 1920 - 60 - 375};  // screen pixels, y down
+  ASSERT_EQ(events->RaycastTop(mrecCentre), overlay.MRec());
+  max_->ShowRewarded(nullptr);
+  RunSeconds(0.5f);
+  ASSERT_TRUE(net_->IsFullscreenAdShowing());
+  EXPECT_TRUE(overlay.MRec()->ActiveSelf()) << "the MREC stays where it was";
+  GameObject* top = events->RaycastTop(mrecCentre);
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->transform()->IsChildOf(overlay.Fullscreen()->transform())) << "hit " << top->Name();
+  net_->SetOverlayView(nullptr);
+}
+
 }  // namespace
