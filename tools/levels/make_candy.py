@@ -290,7 +290,7 @@ def level(number, shape, seconds, boxes):
     zc = depth / 2
     candy_y = TABLE_Y + CANDY_Y
     player_pos = (-1.6, 0, -0.6)
-    executor_pos = (-2.1, 0, -1.8)
+    executor_pos = (-2.6, 0, -0.5)  # behind the player, who faces the table
     tins = list(BOX_TINS)
     box_objs = [{"name": "Box%d" % i, "id": "box%d" % i, "template": "Props/" + tins[i % len(tins)],
                  "position": r3((0, TABLE_Y, i * BOX_SPACING))} for i in range(boxes)]
@@ -303,9 +303,9 @@ def level(number, shape, seconds, boxes):
     carve_eye = (0, candy_y + CARVE_HEIGHT, -3.8)
     carve = placeholder("CamCarve", "camCarve", carve_eye, (0, candy_y - 0.05, 0))
     cams = [
-        placeholder("CamInit", "camInit", (-0.7, 3.1, -7.8), (-1.2, 1.0, 0.6)),
+        placeholder("CamInit", "camInit", (-0.4, 3.1, -7.8), (-1.3, 1.0, 0.4)),
         choose,
-        placeholder("CamFail", "camFail", (1.2, 2.4, -6.0), (-1.95, 1.0, -1.15)),
+        placeholder("CamFail", "camFail", (0.2, 2.4, -4.6), (-2.1, 1.0, -0.5)),
         placeholder("CamWin", "camWin", (1.3, 2.1, -3.7), (-1.6, 1.0, -0.6)),
         carve,
     ]
@@ -326,7 +326,7 @@ def level(number, shape, seconds, boxes):
               "position": r3(player_pos), "rotation": [0, 90, 0],
               "components": [{"type": "PlonkoCharacter", "MoveMode": 0}]}
     executor = {"name": "Executor", "id": "executor", "template": "Characters/Opponent",
-                "position": r3(executor_pos), "rotation": [0, 32, 0],
+                "position": r3(executor_pos), "rotation": [0, 90, 0],
                 # A creature body, so the executor never looks like the player.
                 "components": [{"type": "PlonkoCharacter", "MoveMode": 0, "CharacterSkin": 9}]}
     hud = {"name": "HUD", "id": "hud", "template": "UI/HUD/CarveCandy",
