@@ -23,7 +23,10 @@ bool HasLiveLevel() {
 bool TouchController::IsPlayable() {
   StageController* stage = StageController::Instance();
   LevelController* levels = LevelController::Instance();
-  return stage && stage->CurrentStage == StageScreen::InGame && stage->MainCharacter && levels && levels->Level;
+  // Once the level's outcome is decided the character is no longer steered (the result screen
+  // follows; a display that hid its own touch pad at the end lets touches through to here).
+  return stage && stage->CurrentStage == StageScreen::InGame && !stage->IsOver && stage->MainCharacter && levels &&
+         levels->Level;
 }
 
 bool TouchController::IsLevelReady() {

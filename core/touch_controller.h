@@ -6,9 +6,10 @@
 // through core::Steerable.
 //
 // The character only hears touches while the level is playable: the stage controller has
-// started the level (its CurrentStage is InGame), a main character is registered and a live
-// level exists. Taps and releases also wait for the level's IsLevelReady; drags do not. Outside
-// a level (no live level: the home screen) the joystick does not show either.
+// started the level (its CurrentStage is InGame) and not yet taken its outcome (IsOver), a main
+// character is registered and a live level exists. Taps and releases also wait for the level's
+// IsLevelReady; drags do not. Outside a level (no live level: the home screen) the joystick does
+// not show either.
 //
 // Who owns what: a Singleton<TouchController> scene object, living and dying with the "Game"
 // scene; it holds a handle to the joystick (optional, on a sibling element that takes no
@@ -47,7 +48,8 @@ class TouchController final : public Singleton<TouchController>,
   void OnEndDrag(engine::PointerEventData*) override {}
   void OnPointerClick(engine::PointerEventData*) override {}
 
-  // The level has been started, a main character is registered and a live level exists.
+  // The level has been started and is not over, a main character is registered and a live level
+  // exists.
   static bool IsPlayable();
   // IsPlayable and the live level is ready for taps.
   static bool IsLevelReady();

@@ -142,6 +142,12 @@ TEST_F(TouchControllerTest, NothingReachesACharacterThatIsNotRegisteredOrNotStee
   stage_->MainCharacter = level_;
   Gesture();
   EXPECT_TRUE(character_->calls.empty());
+  // Once the outcome is taken the character is no longer steered.
+  stage_->MainCharacter = character_;
+  stage_->IsOver = true;
+  Gesture();
+  EXPECT_TRUE(character_->calls.empty());
+  stage_->IsOver = false;
   // Without a live level (the home screen) there is no play area: not even the joystick moves.
   stage_->MainCharacter = character_;
   levels_->Level.Reset();
