@@ -103,6 +103,8 @@ class CharacterTest : public EngineTest {
     Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
     Layers::LoadProject();
     world_ = CreatePhysicsWorld();
+    nav_ = CreateNavigationModule();
+    engine_->AddModule(nav_.get());
     core::StageScreens::SetCurrent(&screens_);
     core::StageAnalytics::SetCurrent(&outcomes_);
     CaptureLog();
@@ -122,6 +124,7 @@ class CharacterTest : public EngineTest {
     world_.reset();
     Assets::SetRoot(savedRoot_);
     EngineTest::TearDown();
+    nav_.reset();
   }
 
   // A character from Characters/<kind>, standing at `at`, set up as the mini-games do.
@@ -148,6 +151,7 @@ class CharacterTest : public EngineTest {
 
   std::filesystem::path savedRoot_;
   std::unique_ptr<PhysicsWorld> world_;
+  std::unique_ptr<NavigationModule> nav_;
   FieldLevel* level_ = nullptr;
   Screens screens_;
   Outcomes outcomes_;
@@ -564,6 +568,48 @@ TEST_F(CharacterTest, TheOffscreenArrowShowsOnlyWhileItsCharacterIsOutOfView) {
   EXPECT_LT(centreY, px.y + px.w);
   c->HideOffscreenIndicator();
   EXPECT_FALSE(c->osi->gameObject()->ActiveSelf());
+}
+
+TEST_F(CharacterTest, AnAgentWalkerPausesAtEachDestinationThenPicksAnother) {
+  LoadSceneText("Nav", R"({"objects": [
+      {"name": "Stage", "components": [{"type": "StageController"}]},
+      {"name": "Level", "components": [{"type": "FieldLevel", "GameType": 5},
+          {"type": "NavMeshSurface", "bakeMode": 1, "settings": {"agentRadius": 0.3, "cellSize": 0.1}}],
+       "children": [{"name": "Ground", "components": [{"type": "NavMeshBox", "center": [0, -0.1, 0],
+                                                          "size": [30, 0.2, 30]}]}]}]})");
+  level_ = GameObject::Find("Level")->GetComponent<FieldLevel>();
+  PlonkoCharacter* c = Make("Opponent", vec3::zero, false);
+  auto* agent = c->gameObject()->AddComponent<NavMeshAgent>();
+  agent->StoppingDistance = 0.3f;
+  agent->Acceleration = 40;
+  c->agent = agent;
+  c->MoveMode = chars::MoveMode::NavAgent;
+  c->MoveSpeed = 3;
+  c->SetUp(false);
+  EXPECT_TRUE(agent->Enabled());
+  EXPECT_FALSE(c->controller->Enabled());
+  Step();
+  ASSERT_TRUE(agent->IsOnNavMesh());
+
+  const Vector3 first(4, 0, 0);
+  c->MoveToPos(first);
+  EXPECT_EQ(c->CurrentState, CharacterState::Move);
+  EXPECT_FLOAT_EQ(agent->Speed, 3.0f) << "no speed scale for agents";
+  for (int i = 0; i < 600 && c->CurrentState == CharacterState::Move; ++i) Step();
+  ASSERT_EQ(c->CurrentState, CharacterState::Idle) << "arrival is the next move";
+  const Vector3 arrived = c->transform()->Position();
+  EXPECT_LT(glm::distance(Vector3(arrived.x, 0, arrived.z), first), 0.5f);
+  RunSeconds(c->idleRange.Max + 0.1f);
+  EXPECT_EQ(c->CurrentState, CharacterState::Move) << "decided on a new destination";
+  const float away = glm::distance(Vector3(c->movePos.x, 0, c->movePos.z), Vector3(arrived.x, 0, arrived.z));
+  EXPECT_GE(away, c->moveRadius.Min - 1e-3f);
+  EXPECT_LE(away, c->moveRadius.Max + 1e-3f);
+  EXPECT_GT(glm::distance(agent->Destination(), first), 0.1f);
+
+  c->GetHit(vec3::zero, true);
+  EXPECT_FALSE(agent->Enabled()) << "the dead stop walking";
+  c->Revive(false);
+  EXPECT_FALSE(agent->Enabled()) << "revival leaves the agent to the game";
 }
 
 }  // namespace
