@@ -188,7 +188,8 @@ void OffscreenIndicator::LateUpdate() {
   engine::Vector2 p(s.x, s.y);
   if (s.z < 0) p = centre - (p - centre);  // behind the camera: point the other way
   const bool onScreen = s.z > 0 && p.x >= px.x && p.x <= px.x + px.z && p.y >= px.y && p.y <= px.y + px.w;
-  for (engine::Transform* child : transform()->Children()) child->gameObject()->SetActive(!onScreen);
+  for (engine::Transform* child : transform()->Children())
+    if (child->gameObject()->ActiveSelf() == onScreen) child->gameObject()->SetActive(!onScreen);
   if (onScreen) return;
   const float m = std::min(margin, std::min(px.z, px.w) * 0.25f);
   p.x = std::clamp(p.x, px.x + m, px.x + px.z - m);
