@@ -179,7 +179,12 @@ void AutoPlayer::PlayLiveLevel(core::SingleLevelController& level) {
     engine::CanvasGroup* revive = hud->canvasRevive.Get();
     if (revive && revive->gameObject()->ActiveInHierarchy() && revive->Alpha > 0.01f) {
       hands_.LetGo();
-      TapIfReachable(hud->btnSkipRevive.Get());
+      if (!a.reviveSeen) {
+        a.reviveSeen = true;
+        engine::Log("autoplay: level {}: the revive offer is declined", a.record.Level);
+      }
+      if (TapIfReachable(hud->btnSkipRevive.Get()))
+        engine::Log("autoplay: level {}: revive skipped by its button", a.record.Level);
       return;
     }
   }

@@ -98,6 +98,7 @@ class AutoPlayer final : public engine::EngineModule {
     std::unique_ptr<LevelBot> bot;
     engine::Ref<ui::UISingleLevel> hud;
     bool hudSearched = false;
+    bool reviveSeen = false;
     engine::Ref<UIRewardRoom> room;
   };
 

@@ -3,7 +3,9 @@
 # the game's own screens and print one line per level; the event log then holds what the game
 # must report for exactly those levels (level, checkpoint, attribution, currency and
 # interstitial events). A second run aiming to lose must leave the fail events of a replayed
-# level and no earnings.
+# level and no earnings. A third run on the shipped levels, aiming to lose the first (a glass
+# bridge, which offers a revive on the first fall), must decline the revive: no rewarded video
+# is asked for.
 # Usage: autoplay.sh <survival-party binary> <source dir>
 set -euo pipefail
 bin="$1"
@@ -13,11 +15,12 @@ trap 'rm -rf "$work"' EXIT
 
 run() {  # run <data dir> <args...>
   local data="$1"; shift
-  SP_ASSETS="$src/assets" "$bin" --headless --data-dir "$data" --level-path TestLevel/ --quiet "$@" \
+  SP_ASSETS="$src/assets" "$bin" --headless --data-dir "$data" --quiet "$@" \
     >"$data.out" 2>"$data.err" || { echo "FAIL: '$*' exited with $?"; cat "$data.err"; exit 1; }
 }
-run "$work/win" --autoplay 4 --seed 1
-run "$work/lose" --autoplay 2 --seed 1 --autoplay-mode lose
+run "$work/win" --autoplay 4 --seed 1 --level-path TestLevel/
+run "$work/lose" --autoplay 2 --seed 1 --autoplay-mode lose --level-path TestLevel/
+run "$work/shipped" --autoplay 2 --seed 1 --autoplay-mode lose
 
 python3 - "$work" "$src" <<'PY'
 import json, re, sqlite3, sys
@@ -106,5 +109,16 @@ if len(named(evs, "analytics", "fail_level_001")) != 2:
     sys.exit("FAIL: fail_level_001 not logged once per loss")
 if named(evs, "analytics", "earn_virtual_currency") or named(evs, "analytics", "level_complete"):
     sys.exit("FAIL: a losing run earned or completed something")
+# ---- the shipped first level, lost twice with the revive declined ----
+rows = lines("shipped", 2)
+if [r[:4] for r in rows] != [(1, 1, "GlassBridge", False)] * 2:
+    sys.exit(f"FAIL: shipped level 1 aiming to lose: {rows}")
+evs = events("shipped")
+if len(named(evs, "analytics", "level_fail")) != 2:
+    sys.exit("FAIL: the shipped level's losses were not logged")
+if named(evs, "attribution", "af_rewarded_logicgame"):
+    sys.exit("FAIL: a rewarded video was asked for: the revive offer was not declined")
+if "revive offer is declined" not in open(f"{work}/shipped/survival-party.log").read():
+    sys.exit("FAIL: no revive offer was met on the shipped glass bridge")
 print("autoplay ok:", open(f"{work}/win.out").read().splitlines()[-1])
 PY
