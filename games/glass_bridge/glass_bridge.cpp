@@ -135,6 +135,10 @@ void GlassBridge::SetUp() {
 }
 
 void GlassBridge::StartLevel() {
+  // Both the stage's "tap to start" and the display's first click start the level: the second
+  // start would run the hints and set the opponents off twice.
+  if (startRequested_) return;
+  startRequested_ = true;
   StartCoroutine("CoStartLevel", CoStartLevel());
   SetTut(0, false);
   SetTut(1, true);

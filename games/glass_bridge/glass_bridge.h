@@ -85,6 +85,7 @@ class GlassBridge final : public ui::GlassBridgeLink {
   engine::Routine CoEnd(bool win);
 
   bool playerJumping_ = false;
+  bool startRequested_ = false;
 };
 
 }  // namespace games

@@ -11,6 +11,7 @@ namespace {
 // A tap takes a frame or two to reach the level; a little patience avoids doubling it.
 constexpr float kTapPause = 0.25f;      // [Units: s]
 constexpr float kStartPatience = 2.0f;  // [Units: s]
+constexpr float kStandStill = 0.2f;     // [Units: s] still that long: standing
 
 bool StandsOn(const engine::Vector3& feet, const engine::MeshRenderer* pane) {
   if (!pane || !pane->gameObject()->ActiveInHierarchy()) return false;
@@ -24,8 +25,18 @@ bool StandsOn(const engine::Vector3& feet, const engine::MeshRenderer* pane) {
 
 GlassBridgeBot::GlassBridgeBot(GlassBridge& level, BotAim aim) : level_(&level), aim_(aim) {}
 
-void GlassBridgeBot::Watch() {
+void GlassBridgeBot::Watch(float dt) {
   GlassBridge* level = level_.Get();
+  // Who stands still: somebody in the air or falling is not standing on anything.
+  const size_t n = level->aiCharacters.size();
+  lastPos_.resize(n, engine::Vector3(1e9f));
+  stillFor_.resize(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const chars::PlonkoCharacter* c = level->aiCharacters[k].Get();
+    const engine::Vector3 p = c ? c->transform()->Position() : engine::Vector3(1e9f);
+    stillFor_[k] = glm::distance(p, lastPos_[k]) < 1e-3f ? stillFor_[k] + dt : 0;
+    lastPos_[k] = p;
+  }
   const auto& pairs = level->listGlassPairs;
   if (known_.size() != pairs.size()) known_.assign(pairs.size(), -1);
   for (size_t i = 0; i < pairs.size(); ++i) {
@@ -47,9 +58,9 @@ void GlassBridgeBot::Watch() {
       continue;
     }
     // Somebody standing on a pane (not falling through it) shows it holds.
-    for (const auto& ref : level->aiCharacters) {
-      const chars::PlonkoCharacter* c = ref.Get();
-      if (!c || c->CurrentState == chars::CharacterState::Die) continue;
+    for (size_t k = 0; k < n; ++k) {
+      const chars::PlonkoCharacter* c = level->aiCharacters[k].Get();
+      if (!c || c->CurrentState == chars::CharacterState::Die || stillFor_[k] < kStandStill) continue;
       const engine::Vector3 feet = c->transform()->Position();
       if (StandsOn(feet, a)) known_[i] = 0;
       else if (StandsOn(feet, b)) known_[i] = 1;
@@ -59,17 +70,10 @@ void GlassBridgeBot::Watch() {
 }
 
 void GlassBridgeBot::Tap(int pane, BotHands& hands) {
+  // The right half of the screen picks the right pane, wherever the camera is swinging.
   const float w = static_cast<float>(engine::Screen::Width());
   const float h = static_cast<float>(engine::Screen::Height());
-  // Tap the half of the screen where the pane shows; the left pane is on the left otherwise.
-  bool right = pane == 1;
-  GlassBridge* level = level_.Get();
-  if (const GlassPair* p = level->listGlassPairs[level->stepIndex].Get())
-    if (const engine::MeshRenderer* r = p->Glass(pane)) {
-      engine::Vector2 px;
-      if (hands.WorldToScreen(r->transform()->Position(), px)) right = px.x >= w * 0.5f;
-    }
-  hands.Tap({right ? w * 0.75f : w * 0.25f, h * 0.45f});
+  hands.Tap({pane == 1 ? w * 0.75f : w * 0.25f, h * 0.45f});
   sinceTap_ = 0;
 }
 
@@ -78,13 +82,15 @@ void GlassBridgeBot::Think(float dt, BotHands& hands) {
   if (!level) return;
   sinceTap_ += dt;
   sinceSetUp_ += dt;
-  Watch();
+  Watch(dt);
   if (sinceTap_ < kTapPause || hands.IsPressed()) return;
 
   const auto* hud = level->uiGlassBridge.Get();
   if (hud && !hud->levelStarted && !level->IsLevelReady()) {
-    // The start tap (the stage's own overlay usually sends it); only while nothing else runs.
-    if (sinceSetUp_ > kStartPatience) {
+    // The start tap, when the stage's own overlay has not started the level (no hint yet).
+    bool sawHint = false;
+    for (int k : known_) sawHint = sawHint || k >= 0;
+    if (!sawHint && sinceSetUp_ > kStartPatience) {
       const float w = static_cast<float>(engine::Screen::Width());
       const float h = static_cast<float>(engine::Screen::Height());
       hands.Tap({w * 0.5f, h * 0.45f});

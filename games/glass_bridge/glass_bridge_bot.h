@@ -3,14 +3,16 @@
 // hint flash lit up, which panes broke, and which panes somebody landed on and stood.
 //
 // Set to win it jumps onto the pane it remembers as holding; set to lose it jumps onto the one
-// it knows breaks (the other pane of a pair whose holding pane it saw). It never taps while the
-// player is in the air or the level is not taking taps. If the start tap has not reached the
+// it knows breaks (the other pane of a pair whose holding pane it saw). The left half of the
+// screen picks the left pane. It never taps while the player is in the air or the level is not
+// taking taps. If the start tap has not reached the
 // level a moment after set-up, it taps the middle of the screen to start it.
 #pragma once
 
 #include <vector>
 
 #include "games/bots/level_bot.h"
+#include "platform/base/math.h"
 #include "platform/object/object.h"
 
 namespace games {
@@ -29,12 +31,14 @@ class GlassBridgeBot final : public LevelBot {
   static void Register();
 
  private:
-  void Watch();
+  void Watch(float dt);
   void Tap(int pane, BotHands& hands);
 
   engine::Ref<GlassBridge> level_;
   BotAim aim_;
   std::vector<int> known_;
+  std::vector<engine::Vector3> lastPos_;  // per opponent, last frame
+  std::vector<float> stillFor_;           // per opponent [Units: s]
   float sinceTap_ = 1e9f;     // [Units: s]
   float sinceSetUp_ = 0;      // [Units: s]
   int tappedStep_ = -1;       // the step the last pane tap was for

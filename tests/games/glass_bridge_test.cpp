@@ -225,6 +225,22 @@ TEST_F(GlassBridgeTest, HintsFlashAtTheStartAndReplayByVideoWithoutMovingTheCame
   EXPECT_TRUE(level->IsLevelReady()) << "play goes on";
 }
 
+// The stage's "tap to start" starts the level and the display's first click would start it
+// again: the hints (and the opponents) must run once.
+TEST_F(GlassBridgeTest, TheStartTapAndTheDisplaysFirstClickStartTheLevelOnce) {
+  GlassBridge* level = Build(0, 3);
+  ASSERT_NE(level, nullptr);
+  core::StageController::Instance()->StartLevel();
+  RunSeconds(1.0f);
+  auto* hud = GameObject::FindObjectOfType<ui::UIGlassBridge>();
+  hud->OnPointerClick(nullptr);  // a click during the hints: the display's first
+  ASSERT_TRUE(hud->levelStarted);
+  RunSeconds(1.1f);
+  EXPECT_EQ(Pair(level, 0)->HintAlpha(), 0.0f) << "the hints started over";
+  RunSeconds(2);
+  EXPECT_TRUE(level->IsLevelReady()) << "ready when the one hint sequence ends";
+}
+
 TEST_F(GlassBridgeTest, ClicksWhileInTheAirAreIgnored) {
   GlassBridge* level = Build(0, 3);
   ASSERT_NE(level, nullptr);
