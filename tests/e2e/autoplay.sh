@@ -21,6 +21,12 @@ run() {  # run <data dir> <args...>
 run "$work/win" --autoplay 4 --seed 1 --level-path TestLevel/
 run "$work/lose" --autoplay 2 --seed 1 --autoplay-mode lose --level-path TestLevel/
 run "$work/shipped" --autoplay 2 --seed 1 --autoplay-mode lose
+# Mixed aims come from the seed: the same seed plays the same levels the same way.
+run "$work/mixed1" --autoplay 6 --seed 5 --autoplay-mode mixed --level-path TestLevel/
+run "$work/mixed2" --autoplay 6 --seed 5 --autoplay-mode mixed --level-path TestLevel/
+cmp -s "$work/mixed1.out" "$work/mixed2.out" || { echo "FAIL: one seed, two runs:"; diff "$work/mixed1.out" "$work/mixed2.out"; exit 1; }
+grep -q " win " "$work/mixed1.out" && grep -q " lose " "$work/mixed1.out" || {
+  echo "FAIL: six mixed attempts without both outcomes:"; cat "$work/mixed1.out"; exit 1; }
 
 python3 - "$work" "$src" <<'PY'
 import json, re, sqlite3, sys
