@@ -612,4 +612,23 @@ TEST_F(CharacterTest, AnAgentWalkerPausesAtEachDestinationThenPicksAnother) {
   EXPECT_FALSE(agent->Enabled()) << "revival leaves the agent to the game";
 }
 
+TEST_F(CharacterTest, WithoutAMoverItTurnsOnTheSpotBeforeWalkingBackwards) {
+  PlonkoCharacter* c = Make("Opponent", vec3::zero, false);
+  c->MoveMode = chars::MoveMode::None;
+  c->controller->SetEnabled(false);
+  c->SetUp(false);
+  auto* counter = level_->GetComponent<StepCounter>();
+  c->HandleControl({0, -1});  // straight behind it
+  const int start = counter->steps;
+  while (counter->steps < start + 3) Step();
+  EXPECT_NEAR(glm::distance(c->transform()->Position(), vec3::zero), 0.0f, 1e-5f) << "facing 90 degrees or more away";
+  EXPECT_GT(std::fabs(c->angle), 30.0f) << "but turning";
+  EXPECT_EQ(c->deltaAngle, 0.0f);
+  RunSeconds(1);
+  EXPECT_NEAR(std::fabs(c->angle), 180.0f, 1.0f);
+  EXPECT_NEAR(c->deltaAngle, 1.0f, 0.01f);
+  EXPECT_LT(c->transform()->Position().z, -1.0f) << "walking the way it was sent";
+  EXPECT_NEAR(c->transform()->Position().x, 0.0f, 0.3f);
+}
+
 }  // namespace
