@@ -241,6 +241,32 @@ TEST_F(CandyCarveTest, OnlyTheFirstBoxTappedOpensAndTheCameraGoesInFrontOfIt) {
   EXPECT_NEAR(cam.y, 2.9f, 1e-3f) << "the carving pose keeps its own height";
 }
 
+// The stage's shared start overlay and the display's first click can both arrive; the first
+// one starts the level, also while the intro flight is still on.
+TEST_F(CandyCarveTest, TheFirstStartTapStartsTheLevelOnce) {
+  for (const bool duringIntro : {false, true}) {
+    SCOPED_TRACE(duringIntro ? "overlay tapped during the intro" : "overlay tapped once ready");
+    core::GlobalController::CurrentStage = core::StageScreen::None;
+    core::GlobalController::StartSceneName = "Splash";
+    LoadSceneText("Game", kScene);
+    Step();
+    level = GameObject::FindObjectOfType<CandyCarve>();
+    stage = core::StageController::Instance();
+    level->SetUp();
+    RunSeconds(duringIntro ? 0.3f : 1.1f);
+    stage->StartLevel();  // what the overlay does
+    RunSeconds(1.1f);
+    EXPECT_FALSE(level->IsReadyToStart()) << "the intro's end does not ask for a start again";
+    EXPECT_TRUE(Box(0)->IsReady);
+    level->uiCarveCandy->OnPointerClick(nullptr);
+    TapBox(0);
+    RunSeconds(0.9f);
+    EXPECT_TRUE(level->IsLevelReady()) << "a late second start does not pull the camera off the box";
+    const Vector3 cam = core::CameraController::Instance()->transform()->Position();
+    EXPECT_NEAR(cam.z, Box(0)->transform()->Position().z - CandyCarve::kCarveDistance, 1e-3f);
+  }
+}
+
 TEST_F(CandyCarveTest, PiecesTappedWhileTheCameraStillMovesBreakWithoutEffectAndTheRingCanStillBeWon) {
   Load();
   StartAndWaitForBoxes();
