@@ -102,6 +102,15 @@ displayed = len(named(evs, "attribution", "af_inters_displayed"))
 paid = len([p for p in named(evs, "analytics", "ad_impression") if p.get("ad_unit_name") == "inter_main"])
 if not (1 <= shown == displayed == paid <= passed <= 4):
     sys.exit(f"FAIL: interstitials: {passed} passed the throttle, {shown} shown, {displayed} displayed, {paid} paid")
+if named(evs, "attribution", "af_rewarded_logicgame"):
+    sys.exit("FAIL: a rewarded video was asked for although the bots take the plain payout")
+if len(named(evs, "attribution", "af_mrec_logicgame")) < 2 * len(rows) or len(named(evs, "analytics", "ad_mrec_show")) < len(rows):
+    sys.exit("FAIL: the result and reward screens did not ask for the medium rectangle")
+# Every impression is reported three times: analytics twice, the attribution's revenue once.
+impressions = named(evs, "analytics", "ad_impression")
+if not impressions or len(named(evs, "analytics", "ad_impression_abi")) != len(impressions) \
+        or len([1 for snk, _, _ in evs if snk == "adrevenue"]) != len(impressions):
+    sys.exit(f"FAIL: {len(impressions)} impressions, not matched by their abi and revenue reports")
 
 # ---- two attempts aiming to lose: the same level twice, nothing earned ----
 rows = lines("lose", 2)
