@@ -66,7 +66,7 @@ class GlassBridge final : public ui::GlassBridgeLink {
   // Opponent `characterIndex` jumps to pane `index` of pair `stepIndex`.
   void OnChooseStepAI(int characterIndex, int index, int stepIndex);
   // The hint button: a rewarded video replays the hints.
-  void WatchAdsHint();
+  void WatchAdsHint() override;
 
   // The main character is in the air.
   bool IsPlayerJumping() const { return playerJumping_; }

@@ -23,8 +23,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 
 # Layout [m]. Panes of a pair sit either side of the centre beam.
-PANE_W, PANE_D, PANE_T = 3.2, 3.4, 0.1
-PANE_X = 1.9                 # centre of each pane off the bridge axis
+PANE_W, PANE_D, PANE_T = 3.6, 3.8, 0.1
+PANE_X = 2.05                # centre of each pane off the bridge axis
 PAIR_SPACING = 5.5           # glassPairSize
 BRIDGE_Z = 2.0               # first pair, from the level content origin
 DESTINATION_OFFSET = 5.0     # landing point beyond the last pair
@@ -199,7 +199,7 @@ def platform(name, z0, z1, lamps=True):
 def balcony(side, z0, z1, spectators):
     x = side * (RAIL_X + 5.5)
     y = 2.6
-    length = z1 - z0
+    length = z1 - z0  # balcony floor top at y
     cz = (z0 + z1) / 2
     parts = [
         box("Floor", (x, y - 0.25, cz), (3.2, 0.5, length), DECK),
@@ -249,12 +249,13 @@ def level(n, opponents, start_length, spectators_per_side, new_season):
     far_z = BRIDGE_Z + PAIR_SPACING * (max_len - 1) + DESTINATION_OFFSET + 12
     player = character("Characters/Player", "Player", "player", (0, 0, -4.2))
     ai = []
-    cols = 5
+    # Opponents wait beside the player, not between it and the camera behind it.
+    spots = [(-1.6, -3.0), (1.6, -3.0), (-3.0, -3.0), (3.0, -3.0), (-4.4, -3.0), (4.4, -3.0),
+             (-2.3, -5.4), (2.3, -5.4), (-3.8, -5.4), (3.8, -5.4), (-1.0, -7.2), (1.0, -7.2)]
     for i in range(opponents):
-        row, col = divmod(i, cols)
-        x = (col - (cols - 1) / 2) * 1.5 + (0.75 if row % 2 else 0)
+        x, z = spots[i % len(spots)]
         ai.append(character("Characters/Opponent", "Opponent%d" % (i + 1), "ai%d" % i,
-                            (x, 0, -6.4 - 1.6 * row), extra={"ID": i + 1}))
+                            (x, 0, z - 2.0 * (i // len(spots))), extra={"ID": i + 1}))
     audience_refs = []
     sides = []
     for side in (-1, 1):
@@ -267,7 +268,7 @@ def level(n, opponents, start_length, spectators_per_side, new_season):
                                    (side * (RAIL_X + 5.5) + rng.uniform(-0.4, 0.4), 2.6, z), 90 * -side))
             audience_refs.append("#" + sid)
         sides.append(balcony(side, -8, far_z, specs))
-    guards = [obj("Guard%d" % i, (side * (RAIL_X + 1.1), 0, -2.6), (0, 180, 0), template="Bodies/Guard", oid="guard%d" % i)
+    guards = [obj("Guard%d" % i, (side * (RAIL_X + 1.0), 0, -1.9), (0, 180, 0), template="Bodies/Guard", oid="guard%d" % i)
               for i, side in enumerate((-1, 1))]
 
     field = obj("GameField", (0, 0, CONTENT_Z), oid="field", children=[
