@@ -134,8 +134,8 @@ bool AutoPlayer::HandleDialogs() {
   if (GlobalController::CurrentStage == core::StageScreen::Home) {
     if (auto* offer = GameObject::FindObjectOfType<ui::SkinOptions>()) {
       GameObject* dialog = offer->dialog ? offer->dialog->gameObject() : offer->gameObject();
-      if (dialog->ActiveInHierarchy()) {
-        TapIfReachable(Child(dialog, "Select"));  // the free skin is chosen when it opens
+      if (GameObject* select = Child(dialog, "Select"); select && select->ActiveInHierarchy()) {
+        TapIfReachable(select);  // the free skin is the one chosen when the offer opens
         return true;
       }
     }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "characters/register.h"
+#include "core/constants.h"
 #include "core/data_controller.h"
 #include "core/level_controller.h"
 #include "games/bots/auto_player.h"
@@ -19,6 +20,7 @@
 #include "services/ads/ad_overlay.h"
 #include "services/register.h"
 #include "tests/ui/screens_fixture.h"
+#include "ui/shop.h"
 
 using namespace engine;
 using core::GlobalController;
@@ -78,12 +80,13 @@ class AutoPlayerTest : public screens_test::ScreensTest {
 
   // Launches from the splash and lets the driver play until it is done, stalls or `limit`
   // simulated seconds pass.
-  void Play(const AutoPlayOptions& options, double limit = 200) {
+  void Play(const AutoPlayOptions& options, double limit = 200, const std::function<void()>& eachFrame = {}) {
     player_ = std::make_unique<AutoPlayer>(options);
     engine_->AddModule(player_.get());
     SceneManager::LoadScene("Splash");
     while (!player_->Finished() && !player_->Stalled() && Time::UnscaledTime() < limit) {
       Step();
+      if (eachFrame) eachFrame();
       if (ads_->IsFullscreenAdShowing() && ads_->ShowingFormat() == AdFormat::Interstitial) sawInterstitial_ = true;
       // The splash loads the game scene in the background.
       if (SceneManager::ActiveScene()->Name() == "Splash") std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -139,6 +142,25 @@ TEST_F(AutoPlayerTest, AimingToLoseReplaysTheSameLevelAndEarnsNothing) {
   }
   EXPECT_EQ(SavedLevel(), 1);
   EXPECT_EQ(GlobalController::ReplayCount, 2) << "the first two losses were replayed through the retry button";
+}
+
+// The starting-skin offer over the home screen is answered with the free skin before Play.
+TEST_F(AutoPlayerTest, AnswersTheStartingSkinOfferOnTheHomeScreen) {
+  bool offered = false;
+  AutoPlayOptions o;
+  o.Levels = 1;
+  Play(o, 60, [&] {
+    if (offered || GlobalController::CurrentStage != core::StageScreen::Home) return;
+    if (auto* shop = GameObject::FindObjectOfType<ui::Shop>(true)) {
+      shop->ShowStartingOffer();
+      offered = true;
+    }
+  });
+  ASSERT_TRUE(offered);
+  ASSERT_FALSE(player_->Stalled()) << player_->StallReason();
+  ASSERT_EQ(player_->Records().size(), 1u);
+  EXPECT_EQ(Prefs::GetInt(core::Constants::Key::SkinOX, 0), 1) << "the offer was answered";
+  EXPECT_EQ(core::DataController::Instance()->Data.SkinID, 0) << "with the free skin, no video";
 }
 
 // With a mixed aim a win moves to the next level and a loss replays the same one, whatever the
