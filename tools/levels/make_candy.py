@@ -29,7 +29,7 @@ DISC_RADIUS = 0.8    # m
 TILE_ACROSS = 0.13   # m, flat to flat: about 75 px wide on a 1080 px screen at the carving camera
 TILE_GAP = 0.94      # drawn size of a tile against its cell, so the grid reads as pieces
 THICKNESS = 0.06     # m
-HONEY, HONEY_SHAPE, HONEY_RING = "#E5A23A", "#C47F24", "#8A4A14"
+HONEY, HONEY_SHAPE, HONEY_RING = "#E8A83E", "#CF8E2E", "#6E3812"
 SINK_SHAPE, SINK_RING = 0.012, 0.022  # m, how far the pressed parts sit below the surface
 
 # ---- the box ----
@@ -93,7 +93,7 @@ def star(x, z):
     if r < 1e-6:
         return True
     a = math.atan2(x, z)  # 0 points away from the player: the star's top point
-    outer, inner, n = 0.56, 0.25, 5
+    outer, inner, n = 0.6, 0.27, 5
     sector = 2 * math.pi / n
     t = (a % sector) / sector  # 0 at a point, 0.5 between points
     t = abs(t - 0.5) * 2       # 1 at a point, 0 between points
@@ -104,17 +104,17 @@ def star(x, z):
 
 def umbrella(x, z):
     # Canopy: the upper half of a disc with a scalloped rim; stem and a hook at the bottom.
-    cz = 0.05
-    if z >= cz and math.hypot(x, z - cz) <= 0.5:
+    cz, r = 0.08, 0.44
+    if z >= cz and math.hypot(x, z - cz) <= r:
         return True
-    if cz - 0.12 <= z < cz and abs(x) <= 0.5:
+    if cz - 0.1 <= z < cz and abs(x) <= r:
         # scallops: three bumps hanging under the rim
-        bump = (x + 0.5) % (1.0 / 3) - 1.0 / 6
-        return math.hypot(bump, z - cz) <= 1.0 / 6 * 0.95
-    if abs(x) <= 0.06 and -0.38 <= z < cz:
+        bump = (x + r) % (2 * r / 3) - r / 3
+        return math.hypot(bump, z - cz) <= r / 3 * 0.95
+    if abs(x) <= 0.06 and -0.3 <= z < cz:
         return True
-    hook = math.hypot(x + 0.14, z + 0.38)
-    return 0.08 <= hook <= 0.2 and z <= -0.38
+    hook = math.hypot(x + 0.13, z + 0.3)
+    return 0.07 <= hook <= 0.19 and z <= -0.3
     
 
 SHAPES = {"Circle": circle, "Star": star, "Umbrella": umbrella}
@@ -309,11 +309,14 @@ def level(number, shape, seconds, boxes):
         placeholder("CamWin", "camWin", (1.3, 2.1, -3.7), (-1.6, 1.0, -0.6)),
         carve,
     ]
-    hand = obj("TutHand", children=[
-        mesh("Palm", "sphere", (0, 0.2, 0), (0.2, 0.16, 0.12), "#FFFFFF"),
-        mesh("Finger", "capsule", (0, 0.05, 0), (0.06, 0.1, 0.06), "#FFFFFF"),
-        mesh("Cuff", "cylinder", (0, 0.3, 0), (0.16, 0.04, 0.14), "#FF5FA2"),
-    ], oid="tutHand", active=False)
+    # The pointing hand hangs 0.4 m above the piece it points at: the finger reaches down to it.
+    hand = obj("TutHand", children=[obj("Glove", children=[
+        mesh("Palm", "sphere", (0, -0.1, 0), (0.17, 0.17, 0.09), "#FFFFFF"),
+        mesh("Knuckles", "sphere", (0.025, -0.16, 0.0), (0.14, 0.07, 0.08), "#F2F2F2"),
+        mesh("Finger", "capsule", (-0.04, -0.27, 0), (0.05, 0.08, 0.05), "#FFFFFF"),
+        mesh("Thumb", "capsule", (0.085, -0.1, 0), (0.045, 0.05, 0.045), "#FFFFFF", rotation=(0, 0, 40)),
+        mesh("Cuff", "cylinder", (0, 0.0, 0), (0.17, 0.04, 0.1), "#FF5FA2"),
+    ], rotation=[-20, 0, 0])], oid="tutHand", active=False)
     confetti = obj("Confetti", [{
         "type": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 1.2,
         "startLifetime": [1.2, 2.0], "startSpeed": [3, 5.5], "startSize": [0.06, 0.12],
