@@ -97,10 +97,10 @@ class CandyCarveTest : public screens_test::ScreensTest {
   }
 
   // The scene as the stage flow leaves it after the intro flight: waiting for the start tap.
-  void Load() {
+  void Load(const std::string& scene = kScene) {
     core::GlobalController::CurrentStage = core::StageScreen::None;  // no level of the stage's own
     core::GlobalController::StartSceneName = "Splash";                // launched the usual way
-    LoadSceneText("Game", kScene);
+    LoadSceneText("Game", scene);
     Step();  // the stage's start finds the level
     level = GameObject::FindObjectOfType<CandyCarve>();
     stage = core::StageController::Instance();
@@ -118,8 +118,8 @@ class CandyCarveTest : public screens_test::ScreensTest {
     RunSeconds(0.6f);
   }
   // Load, start, tap box `index`, and wait for the carving camera.
-  void CarveBox(int index) {
-    Load();
+  void CarveBox(int index, const std::string& scene = kScene) {
+    Load(scene);
     StartAndWaitForBoxes();
     TapBox(index);
     RunSeconds(0.9f);
@@ -290,6 +290,35 @@ TEST_F(CandyCarveTest, PiecesTappedWhileTheCameraStillMovesBreakWithoutEffectAnd
   RunSeconds(2);
   EXPECT_TRUE(stage->IsOver);
   EXPECT_EQ(events_.results, std::vector<std::string>{"complete"});
+}
+
+// A dialog over the scene (the screen manager's touch blockers) swallows taps on boxes and pieces.
+TEST_F(CandyCarveTest, TapsUnderAnInterfaceOverlayAreIgnored) {
+  std::string scene = kScene;
+  scene.insert(scene.find('[') + 1, R"(
+    {"name": "GameUI", "components": [{"type": "GameUIController", "raycastPreventors": ["#dialog"]}]},
+    {"name": "Dialog", "id": "dialog", "active": false,
+     "components": [{"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": true}]},)");
+  Load(scene);
+  GameObject* dialog = nullptr;
+  for (GameObject* root : SceneManager::ActiveScene()->Roots())
+    if (root->Name() == "Dialog") dialog = root;
+  ASSERT_NE(dialog, nullptr);
+  StartAndWaitForBoxes();
+  dialog->SetActive(true);
+  TapBox(0);
+  EXPECT_FALSE(Box(0)->isChosen);
+  dialog->SetActive(false);
+  TapBox(0);
+  ASSERT_TRUE(Box(0)->isChosen);
+  RunSeconds(0.9f);
+  CandyPiece* piece = Pieces(Box(0), core::Constants::Tag::CandyPieceToBreak)[0];
+  dialog->SetActive(true);
+  TapPiece(piece);
+  EXPECT_FALSE(piece->isBroken);
+  dialog->SetActive(false);
+  TapPiece(piece);
+  EXPECT_TRUE(FellAway(piece));
 }
 
 TEST_F(CandyCarveTest, OuterPiecesOnlyCrackGreyOverThreeSecondsAndTheClockRunsOn) {
