@@ -7,7 +7,7 @@ set -euo pipefail
 bin="$1"
 src="$2"
 source "$(dirname "$0")/lib/xvfb.sh"
-start_private_xvfb 320 339
+start_private_xvfb 440 459
 
 cd "$work"
 DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 SP_ASSETS="$src/assets" \
