@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{5, 0, 4, 10, 7}, LengthCase{5, 4, 4, 10, 8}, LengthCase{5, 9, 4, 10, 9},
         // The cap holds after both additions; season 0 (before any data) counts as the first.
         LengthCase{5, 9, 5, 10, 10}, LengthCase{5, 9, 6, 10, 10}, LengthCase{3, 3, 4, 5, 5},
-        LengthCase{0, 0, 4, 10, 4}));
+        LengthCase{0, 0, 4, 10, 4}),
+    [](const testing::TestParamInfo<LengthCase>& i) {
+      return fmt::format("Season{}Opponents{}Start{}Cap{}", i.param.season, i.param.opponents, i.param.start,
+                         i.param.cap);
+    });
 
 // ---- a live bridge ----
 
