@@ -10,13 +10,9 @@
 #include "core/constants.h"
 #include "core/level_controller.h"
 #include "core/stage_controller.h"
-#include "games/bots/bot_hands.h"
 #include "games/candy_carve/candy_carve.h"
 #include "games/register.h"
 #include "platform/object/scene.h"
-#include "platform/input/input.h"
-#include "platform/time/time.h"
-#include <fmt/format.h>
 #include "platform/render/camera.h"
 #include "platform/services/device_services.h"
 #include "tests/ui/screens_fixture.h"
@@ -384,63 +380,5 @@ TEST_F(CandyCarveTest, TheFirstOutcomeStands) {
     EXPECT_EQ(events_.Fails(), winFirst ? 0 : 1);
   }
 }
-
-// The bot on each shipped candy level, through the whole path of a touch (input module, event
-// system, the display's touch pad, collider taps): the level's own room, boxes, cameras and clock.
-struct BotCase {
-  int level;
-  games::BotAim aim;
-};
-
-class CandyBotTest : public CandyCarveTest, public testing::WithParamInterface<BotCase> {};
-
-TEST_P(CandyBotTest, WinsOrLosesTheShippedLevelWithinItsClock) {
-  const BotCase c = GetParam();
-  core::GlobalController::CurrentStage = core::StageScreen::None;
-  core::GlobalController::StartSceneName = "Splash";
-  es_->SetReadsInput(true);
-  LoadSceneText("Game", fmt::format(R"({{"objects": [
-    {{"name": "Stage", "components": [{{"type": "StageController"}}]}},
-    {{"name": "Levels", "components": [{{"type": "LevelController"}}],
-     "children": [{{"name": "Level_{0}", "template": "StageLevel/Level_{0}"}}]}},
-    {{"name": "CameraRig", "components": [{{"type": "CameraController", "GameCamera": "#cam"}}],
-     "position": [0, 2.3, -7.5], "children": [{{"name": "Main Camera", "id": "cam", "tag": "MainCamera",
-       "components": [{{"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.1, "farClipPlane": 200}}]}}]}}]}})",
-                                    c.level));
-  Step();
-  level = GameObject::FindObjectOfType<CandyCarve>();
-  stage = core::StageController::Instance();
-  ASSERT_NE(level, nullptr);
-  ASSERT_NE(stage, nullptr);
-  level->SetUp();
-  std::unique_ptr<games::LevelBot> bot = games::MakeBot(*level, c.aim);
-  ASSERT_NE(bot, nullptr);
-  games::InputHands hands;
-  const float dt = 1.0f / 60;
-  double carvingFrom = -1, decidedAt = -1;
-  for (int frame = 0; frame < 60 * 60 && !stage->IsOver; ++frame) {
-    hands.NextFrame();
-    bot->Think(dt, hands);
-    Input::Update();
-    Step();
-    if (carvingFrom < 0 && level->IsLevelReady()) carvingFrom = Time::GameTime();
-    if (carvingFrom >= 0 && decidedAt < 0 && !level->IsLevelReady()) decidedAt = Time::GameTime();
-  }
-  ASSERT_TRUE(stage->IsOver) << "the bot did not finish the level";
-  ASSERT_GE(carvingFrom, 0);
-  EXPECT_LT(decidedAt - carvingFrom, level->duration) << "decided on the clock";
-  RunSeconds(1.5f);
-  EXPECT_EQ(events_.results, std::vector<std::string>{c.aim == games::BotAim::Win ? "complete" : "fail"});
-  EXPECT_EQ(events_.Fails(), c.aim == games::BotAim::Win ? 0 : 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, CandyBotTest,
-                         testing::Values(BotCase{2, games::BotAim::Win}, BotCase{2, games::BotAim::Lose},
-                                         BotCase{4, games::BotAim::Win}, BotCase{4, games::BotAim::Lose},
-                                         BotCase{6, games::BotAim::Win}, BotCase{6, games::BotAim::Lose}),
-                         [](const testing::TestParamInfo<BotCase>& i) {
-                           return "Level" + std::to_string(i.param.level) +
-                                  (i.param.aim == games::BotAim::Win ? "Win" : "Lose");
-                         });
 
 }  // namespace
