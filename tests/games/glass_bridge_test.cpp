@@ -63,7 +63,8 @@ constexpr float kPairSize = 5;
 
 // A level with `opponents` opponents, a camera rig, a display with a revive panel, the global
 // controller (rewarded videos granted at once in test mode) and the stage controller.
-std::string BridgeScene(int opponents, int startLength) {
+std::string BridgeScene(int opponents, int startLength, const std::string& pairTemplate = "$Props/GlassPair",
+                        int maxLength = 10) {
   const std::string frames = "[3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3]";
   const std::string air = "[12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12]";
   auto character = [&](const std::string& name, const std::string& id, float x, float z, int type) {
@@ -89,7 +90,7 @@ std::string BridgeScene(int opponents, int startLength) {
                      "components": [{{"type": "Camera", "fieldOfView": 40}}]}}]}},
     {{"name": "Level", "id": "level",
       "components": [{{"type": "GlassBridge", "GameType": 1, "ui": "#hud", "uiGlassBridge": "#hud",
-        "startBridgeLength": {}, "maxBridgeLength": 10, "glassPairTemplate": "$Props/GlassPair",
+        "startBridgeLength": {}, "maxBridgeLength": {}, "glassPairTemplate": "{}",
         "glassPairSize": {}, "bridge": "#bridge", "destination": "#dest", "destinationOffset": 6,
         "camInit": "#camInit", "camStart": "#camStart", "camOver": "#camOver",
         "playerCharacter": "#player", "aiCharacters": [{}]}}],
@@ -111,7 +112,7 @@ std::string BridgeScene(int opponents, int startLength) {
                                         {{"type": "CanvasGroup", "alpha": 0, "blocksRaycasts": false}}]}}]}}
       ]}}
   ]}})",
-                     startLength, kPairSize, aiRefs, character("Player", "player", 0, -4, 0), ai);
+                     startLength, maxLength, pairTemplate, kPairSize, aiRefs, character("Player", "player", 0, -4, 0), ai);
 }
 
 class GlassBridgeTest : public screens_test::ScreensTest {
@@ -134,7 +135,10 @@ class GlassBridgeTest : public screens_test::ScreensTest {
 
   // Loads the bridge and runs its set-up for season `season`.
   GlassBridge* Build(int opponents, int startLength = 3, int season = 1) {
-    LoadSceneText("BridgeTest", BridgeScene(opponents, startLength));
+    return BuildFrom(BridgeScene(opponents, startLength), season);
+  }
+  GlassBridge* BuildFrom(const std::string& sceneText, int season = 1) {
+    LoadSceneText("BridgeTest", sceneText);
     Step();
     auto* level = GameObject::FindObjectOfType<GlassBridge>();
     if (!level) return nullptr;
@@ -194,6 +198,41 @@ TEST_F(GlassBridgeTest, SetUpBuildsTheSeasonsPairsAndPlacesTheLanding) {
   EXPECT_GT(lefts, 0);
   EXPECT_LT(lefts, 6) << "each pair draws its own holding pane";
 }
+
+// Bad template values: a clear log line, and a level that stays safe to play.
+struct BadDataCase {
+  const char* name;
+  std::string pairTemplate;
+  int startLength, maxLength;
+  size_t pairs;
+  const char* logged;
+};
+
+class GlassBridgeBadDataTest : public GlassBridgeTest, public testing::WithParamInterface<BadDataCase> {};
+
+TEST_P(GlassBridgeBadDataTest, LogsAndStaysPlayable) {
+  const BadDataCase c = GetParam();
+  CaptureLog();
+  GlassBridge* level = BuildFrom(BridgeScene(0, c.startLength, c.pairTemplate, c.maxLength));
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->listGlassPairs.size(), c.pairs);
+  EXPECT_TRUE(Logged(c.logged)) << "wanted a line with: " << c.logged;
+  StartAndWaitReady(level);
+  if (level->listGlassPairs.empty()) {
+    level->OnChooseStep(1);
+    EXPECT_FALSE(level->IsPlayerJumping()) << "no pane to jump to";
+    return;
+  }
+  level->OnChooseStep(Pair(level, 0)->RightIndex);
+  RunSeconds(2);
+  EXPECT_EQ(level->playerCharacter->CurrentState, CharacterState::Win) << "the one pair leads to the landing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, GlassBridgeBadDataTest,
+    testing::Values(BadDataCase{"NoPairTemplate", "", 3, 10, 0, "glassPairTemplate and bridge must be set"},
+                    BadDataCase{"NoPairs", "$Props/GlassPair", 0, 0, 1, "leave no pair; building one"}),
+    [](const testing::TestParamInfo<BadDataCase>& i) { return std::string(i.param.name); });
 
 // Hints: every pair flashes in turn; with nobody else on the bridge they all flash together at
 // the end; the camera goes to the play pose once, and a replay bought by video leaves it alone.
