@@ -181,7 +181,12 @@ void CandyCarve::Complete() {
   SetLevelReady(false);
   HideTut(kTutCarve);
   if (tutHand) tutHand->gameObject()->SetActive(false);
-  if (engine::ParticleSystem* fx = eConfetti.Get()) fx->Play();
+  if (engine::ParticleSystem* fx = eConfetti.Get()) {
+    // Burst over the carved candy, where the camera still looks.
+    if (CandyBox* box = currentCandyBox.Get(); box && box->CandyBase)
+      fx->transform()->SetPosition(box->CandyBase->transform()->Position() + engine::Vector3(0, kConfettiLift, 0));
+    fx->Play();
+  }
   if (ui::UICarveCandy* hud = uiCarveCandy.Get()) hud->Stop();
   StartCoroutine("CoComplete", CoComplete());
 }

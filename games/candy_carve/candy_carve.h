@@ -46,6 +46,7 @@ class CandyCarve final : public ui::CandyCarveLink {
 
   static constexpr float kCarveDistance = 3.8f;  // [Units: m] camera in front of the chosen box
   static constexpr float kHandLift = 0.4f;       // [Units: m] pointing hand above its piece
+  static constexpr float kConfettiLift = 0.6f;   // [Units: m] the win's burst above the candy
 
   void Fields(engine::FieldVisitor& v) override;
 

@@ -321,7 +321,7 @@ def level(number, shape, seconds, boxes):
         "type": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 1.2,
         "startLifetime": [1.2, 2.0], "startSpeed": [3, 5.5], "startSize": [0.06, 0.12],
         "startColor": "#FFFFFF", "gravityModifier": 0.6, "rateOverTime": 0,
-        "bursts": [{"time": 0, "count": 120}], "shape": 0, "radius": 0.3,
+        "bursts": [{"time": 0, "count": 140}], "shape": 0, "radius": 0.5,
         "colorOverLifetime": [{"time": 0, "color": "#FFD84D"}, {"time": 0.5, "color": "#FF5FA2"},
                               {"time": 1, "color": "#4DA8FF"}]}], oid="confetti",
         position=r3((-1.6, 2.4, -0.6)))
