@@ -101,6 +101,7 @@ class Cloner {
     if (parent) {
       t->parent_ = parent;
       parent->children_.push_back(t);
+      Transform::BumpHierarchyRevision();
     } else if (scene) {
       scene->AddRoot(go);
     }

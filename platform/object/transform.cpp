@@ -127,6 +127,7 @@ void Transform::SetSiblingIndex(int index) {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
+  BumpHierarchyRevision();
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
@@ -139,6 +140,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
              parent->gameObject()->Name());
     return;
   }
+  BumpHierarchyRevision();
   const Vector3 worldPos = Position();
   const Quaternion worldRot = Rotation();
   const Vector3 worldScale = LossyScale();

@@ -4,6 +4,7 @@
 // positions that game code wrote directly (tweens, teleports, jumps).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ class Transform final : public Component {
 
   // Bumped on every change of this transform or an ancestor.
   uint64_t Version() const { return version_; }
+  // Bumped whenever any transform anywhere changes its parent: systems that cache what lies
+  // above an object (the body a collider moves with) redo that only when this has moved.
+  static uint64_t HierarchyRevision() { return hierarchyRevision_.load(std::memory_order_relaxed); }
+  static void BumpHierarchyRevision() { hierarchyRevision_.fetch_add(1, std::memory_order_relaxed); }
 
   void Fields(FieldVisitor& v) override;
 
@@ -95,6 +100,7 @@ class Transform final : public Component {
   mutable Matrix4 localToWorld_{1};
   mutable bool dirty_ = true;
   uint64_t version_ = 1;
+  static inline std::atomic<uint64_t> hierarchyRevision_{0};
 };
 
 }  // namespace engine

@@ -30,6 +30,14 @@ bool BlocksCharacter(const Collider* c, const void* ctx) {
   return s->world->LayersCollide(s->self, c);
 }
 
+// The cheap part of BlocksCharacter, on the Bullet object before any narrow-phase work:
+// triggers and the character's own parts (its hit box sits inside its capsule) never block.
+bool MayBlockCharacter(const btCollisionObject* o, const void* ctx) {
+  if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+  const auto* s = static_cast<const SweepContext*>(ctx);
+  return !SameOwner(o, s->selfState);
+}
+
 struct Hit {
   bool hit = false;
   float distance = 0;
@@ -49,6 +57,7 @@ class Mover {
     cb.self = cc_.state_->object.get();
     cb.direction = ToBt(delta / len);
     cb.accept = &BlocksCharacter;
+    cb.prefilter = &MayBlockCharacter;
     cb.context = &ctx_;
     auto* shape = static_cast<btConvexShape*>(cc_.state_->shape.get());
     w_.world.convexSweepTest(shape, ToBt(from, QuatIdentity()), ToBt(from + delta, QuatIdentity()), cb);
@@ -115,7 +124,7 @@ class Mover {
       float deepest = 0;
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return o != self && o->getUserPointer() != nullptr;
+        return o != self && o->getUserPointer() != nullptr && MayBlockCharacter(o, ctx);
       }
       btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                const btCollisionObjectWrapper* w1, int, int i1) override {

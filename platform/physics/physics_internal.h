@@ -34,6 +34,10 @@ struct ObjectInfo {
 // The collider the Bullet object (and compound child index, -1 when not known) stands for.
 Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
 
+// Whether two colliders' objects belong to one rigid body or one character (pairs that never
+// report or block). `object` is a Bullet object of the world; false when it stands for nothing.
+bool SameOwner(const btCollisionObject* object, const struct ColliderState* state);
+
 struct ColliderState {
   std::unique_ptr<btCollisionShape> shape;
   // Triangle mesh storage (static mesh colliders).
@@ -46,6 +50,7 @@ struct ColliderState {
   const Object* owner = nullptr;  // rigidbody or character this collider belongs to
   const CharacterController* character = nullptr;  // on this object or an ancestor
   uint64_t version = 0;
+  uint64_t hierarchySeen = ~uint64_t{0};  // Transform::HierarchyRevision at the last attachment look-up
   Vector3 builtScale{0};
   bool shapeDirty = true;
   bool inCompound = false;
@@ -77,6 +82,9 @@ struct JointState {
   int genA = -1, genB = -1;
   bool dirty = true;
   bool built = false;
+  // The Rigidbody on the joint's own object, looked up again only when bodies come or go.
+  Rigidbody* own = nullptr;
+  bool ownKnown = false;
   btTransform frameA, frameB;  // fixed the first time the joint is built
 };
 
@@ -168,6 +176,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   const btCollisionObject* self = nullptr;
   btVector3 direction{0, 0, 0};
   bool (*accept)(const Collider*, const void*) = nullptr;
+  // Optional: rejects candidates before any narrow-phase work (receives `context` too).
+  bool (*prefilter)(const btCollisionObject*, const void*) = nullptr;
   const void* context = nullptr;
   Collider* collider = nullptr;
   btVector3 normal{0, 0, 0};

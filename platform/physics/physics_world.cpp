@@ -45,6 +45,15 @@ Collider* physics_detail::ResolveCollider(const btCollisionObject* object, int c
   return info->children[0];
 }
 
+bool physics_detail::SameOwner(const btCollisionObject* object, const ColliderState* a) {
+  auto* info = static_cast<const ObjectInfo*>(object->getUserPointer());
+  if (!info || !a) return false;
+  const Collider* c = info->kind == ObjKind::Body ? (info->children.empty() ? nullptr : info->children[0]) : info->collider;
+  const ColliderState* b = c ? c->state_ : nullptr;
+  if (!b) return false;
+  return (a->owner && a->owner == b->owner) || (a->character && a->character == b->character);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -263,7 +272,10 @@ void WorldImpl::SyncCollider(Collider* c, bool structural) {
     return;  // the common case, once per collider per query
   const bool controller = dynamic_cast<CharacterController*>(c) != nullptr;
   bool placementChanged = false;
-  if (structural || moved || st->shapeDirty) {
+  // What lies above the collider (its body, its character) only changes with the hierarchy.
+  const uint64_t hierarchy = Transform::HierarchyRevision();
+  if (structural || st->shapeDirty || (moved && hierarchy != st->hierarchySeen)) {
+    st->hierarchySeen = hierarchy;
     Rigidbody* rb = FindAttachedBody(c);
     const bool wantCompound = rb && !c->isTrigger_ && !controller;
     const ObjKind kind = controller ? ObjKind::Controller : (c->isTrigger_ ? ObjKind::Trigger : ObjKind::Static);
@@ -350,7 +362,9 @@ void WorldImpl::Sync() {
         const btTransform inv = pose.inverse();
         const int n = static_cast<int>(st->colliders.size());
         for (int i = 0; i < n; ++i) st->compound->updateChildTransform(i, inv * ShapePose(st->colliders[i]), i + 1 == n);
-        world.updateSingleAabb(st->rb.get());
+        // A body without colliders (a ragdoll part following the animation) touches nothing:
+        // its broadphase box is never read.
+        if (n > 0) world.updateSingleAabb(st->rb.get());
       }
     }
     const int layer = b->gameObject()->Layer();
@@ -376,7 +390,11 @@ void WorldImpl::Sync() {
   retired.clear();
   for (Joint* j : joints) {
     JointState* js = j->state_;
-    Rigidbody* a = j->GetComponent<Rigidbody>();
+    if (structural || !js->ownKnown) {
+      js->own = j->GetComponent<Rigidbody>();
+      js->ownKnown = true;
+    }
+    Rigidbody* a = js->own;
     Rigidbody* b = j->ConnectedBody.Get();
     btRigidBody* ra = a && a->state_ ? a->state_->rb.get() : nullptr;
     btRigidBody* rbB = b && b->state_ ? b->state_->rb.get() : nullptr;
@@ -545,7 +563,9 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
     if (o == self || !info) return false;
-    return !(selfIsVolume && info->kind == ObjKind::Static);
+    if (selfIsVolume && info->kind == ObjKind::Static) return false;
+    // A character's hit box sits inside its own capsule: skip the pair before the narrow phase.
+    return !SameOwner(o, selfCollider->state_);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {

@@ -141,7 +141,8 @@ btBoxShape ThinBox(const Vector3& halfExtents) {
 // ---- SweepCallback (shared with the character controller) ----
 bool SweepCallback::needsCollision(btBroadphaseProxy* proxy) const {
   auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-  return o != self && o->getUserPointer() != nullptr;
+  if (o == self || o->getUserPointer() == nullptr) return false;
+  return !prefilter || prefilter(o, context);
 }
 
 btScalar SweepCallback::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
