@@ -3,67 +3,17 @@
 // whole ring and the rest of the outside tumble away as bodies at once.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <functional>
-
-#include "app/runtime.h"
+#include "bench/game_bench.h"
 #include "core/constants.h"
-#include "core/global_controller.h"
-#include "core/level_controller.h"
-#include "core/stage_controller.h"
 #include "games/candy_carve/candy_carve.h"
-#include "platform/base/log.h"
 #include "platform/base/random.h"
-#include "platform/engine.h"
-#include "platform/object/scene.h"
-#include "platform/render/renderer.h"
-#include "platform/storage/settings_store.h"
 
 namespace {
 
-struct Game {
-  std::filesystem::path dir;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::Renderer> renderer;
-  std::unique_ptr<app::GameRuntime> runtime;
-
-  Game() {
-    engine::SetLogQuiet(true);
-    dir = std::filesystem::temp_directory_path() / "sp-bench-candy-carve";
-    std::filesystem::remove_all(dir);
-    engine::Prefs::Open(dir);
-    engine = std::make_unique<engine::Engine>(engine::EngineConfig{});
-    app::RegisterAllComponents();
-    renderer = engine::CreateRenderer(/*headless=*/true);
-    runtime = std::make_unique<app::GameRuntime>(true, dir);
-  }
-  ~Game() {
-    runtime.reset();
-    renderer.reset();
-    engine.reset();
-    engine::Prefs::Close();
-    std::filesystem::remove_all(dir);
-  }
-  void StepUntil(const std::function<bool()>& done, int limit = 1200) {
-    for (int i = 0; i < limit && !done(); ++i) engine->Step();
-  }
-};
-
 // Template `number` built through the stage flow, a box chosen and the carving under way.
-games::CandyCarve* OpenCandy(Game& game, int number) {
-  engine::SceneManager::LoadScene("Splash");
-  game.StepUntil([] { return engine::SceneManager::ActiveScene()->Name() == "Game"; });
-  game.engine->Step();
-  core::LevelController* levels = core::LevelController::Instance();
-  core::StageController* stage = core::StageController::Instance();
-  if (!levels || !stage) return nullptr;
-  levels->LoadLevel(number, 99, true);
-  stage->StartGame();
-  games::CandyCarve* candy = nullptr;
-  game.StepUntil([&] {
-    candy = dynamic_cast<games::CandyCarve*>(levels->Level.Get());
-    return candy && candy->IsReadyToStart();
-  });
+games::CandyCarve* OpenCandy(bench_support::BenchGame& game, int number) {
+  games::CandyCarve* candy =
+      game.OpenLevel<games::CandyCarve>(number, [](games::CandyCarve& c) { return c.IsReadyToStart(); });
   if (!candy) return nullptr;
   candy->OnStartLevelTap();
   game.StepUntil([&] { return !candy->listCandyBoxes.empty() && candy->listCandyBoxes[0]->IsReady; });
@@ -73,7 +23,7 @@ games::CandyCarve* OpenCandy(Game& game, int number) {
 }
 
 void BM_CandyCarveFrameAllFalling(benchmark::State& state) {
-  Game game;
+  bench_support::BenchGame game("candy-carve");
   engine::Random::InitState(6);
   games::CandyCarve* candy = OpenCandy(game, 6);
   if (!candy) {

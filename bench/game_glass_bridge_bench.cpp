@@ -3,74 +3,25 @@
 // every breaking pane's shards in flight at once.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <functional>
-
-#include "app/runtime.h"
+#include "bench/game_bench.h"
 #include "core/global_controller.h"
-#include "core/level_controller.h"
-#include "core/stage_controller.h"
 #include "games/glass_bridge/glass_bridge.h"
-#include "platform/base/log.h"
 #include "platform/base/random.h"
-#include "platform/engine.h"
-#include "platform/object/scene.h"
-#include "platform/render/renderer.h"
-#include "platform/storage/settings_store.h"
 
 namespace {
 
-struct Game {
-  std::filesystem::path dir;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::Renderer> renderer;
-  std::unique_ptr<app::GameRuntime> runtime;
-
-  Game() {
-    engine::SetLogQuiet(true);
-    dir = std::filesystem::temp_directory_path() / "sp-bench-glass-bridge";
-    std::filesystem::remove_all(dir);
-    engine::Prefs::Open(dir);
-    engine = std::make_unique<engine::Engine>(engine::EngineConfig{});
-    app::RegisterAllComponents();
-    renderer = engine::CreateRenderer(/*headless=*/true);
-    runtime = std::make_unique<app::GameRuntime>(true, dir);
-  }
-  ~Game() {
-    runtime.reset();
-    renderer.reset();
-    engine.reset();
-    engine::Prefs::Close();
-    std::filesystem::remove_all(dir);
-  }
-  void StepUntil(const std::function<bool()>& done, int limit = 1200) {
-    for (int i = 0; i < limit && !done(); ++i) engine->Step();
-  }
-};
-
 // The level built from template `number` through the stage flow, set up and started.
-games::GlassBridge* OpenBridge(Game& game, int number, int season) {
-  engine::SceneManager::LoadScene("Splash");
-  game.StepUntil([] { return engine::SceneManager::ActiveScene()->Name() == "Game"; });
-  game.engine->Step();
-  core::LevelController* levels = core::LevelController::Instance();
-  core::StageController* stage = core::StageController::Instance();
-  if (!levels || !stage) return nullptr;
-  core::GlobalController::SeasonIndex = season;  // the scene start set the saved one
-  levels->LoadLevel(number, 99, true);
-  stage->StartGame();
-  games::GlassBridge* bridge = nullptr;
-  game.StepUntil([&] {
-    bridge = dynamic_cast<games::GlassBridge*>(levels->Level.Get());
-    return bridge && !bridge->listGlassPairs.empty();
+games::GlassBridge* OpenBridge(bench_support::BenchGame& game, int number, int season) {
+  games::GlassBridge* bridge = game.OpenLevel<games::GlassBridge>(number, [&](games::GlassBridge& b) {
+    core::GlobalController::SeasonIndex = season;  // the scene start set the saved one
+    return !b.listGlassPairs.empty();
   });
-  if (!bridge) return nullptr;
-  stage->StartLevel();
+  if (bridge) core::StageController::Instance()->StartLevel();
   return bridge;
 }
 
 void BM_GlassBridgeFrameAllInFlight(benchmark::State& state) {
-  Game game;
+  bench_support::BenchGame game("glass-bridge");
   engine::Random::InitState(5);
   games::GlassBridge* bridge = OpenBridge(game, 5, static_cast<int>(state.range(0)));
   if (!bridge) {
