@@ -146,6 +146,10 @@ void GlassBridge::StartLevel() {
 
 engine::Routine GlassBridge::CoStartLevel() {
   co_await CoShowHints();
+  // Taps pick panes by screen half: from the intro pose the first pair is seen from the side
+  // and its left pane can show right of the middle, so the level takes taps only once the
+  // camera is at the play pose, behind the player.
+  co_await engine::WaitUntil{[this] { return isLevelStarted; }};
   SetTut(1, false);
   SetTut(2, true);
   SetLevelReady(true);

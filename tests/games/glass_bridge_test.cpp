@@ -268,6 +268,25 @@ TEST_F(GlassBridgeTest, HintsFlashAtTheStartAndReplayByVideoWithoutMovingTheCame
   EXPECT_TRUE(level->IsLevelReady()) << "play goes on";
 }
 
+// Taps pick panes by screen half, which only matches the panes from the play pose behind the
+// player: from the intro pose the first pair is seen from the side. The level must not take
+// taps while the camera is still on its way, with or without opponents (whose hints end sooner).
+TEST_F(GlassBridgeTest, TapsAreTakenOnlyOnceTheCameraIsAtThePlayPose) {
+  for (int opponents : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << opponents << " opponents");
+    GlassBridge* level = Build(opponents, 3);
+    ASSERT_NE(level, nullptr);
+    core::StageController::Instance()->StartLevel();
+    auto* rig = core::CameraController::Instance();
+    int frames = 0;
+    for (; frames < 60 * 10 && !level->IsLevelReady(); ++frames) Step();
+    ASSERT_TRUE(level->IsLevelReady());
+    EXPECT_TRUE(level->isLevelStarted);
+    EXPECT_NEAR(glm::distance(rig->transform()->Position(), level->camStart->Position()), 0, 0.05f)
+        << "ready after " << frames << " frames, with the camera still swinging";
+  }
+}
+
 // The stage's "tap to start" starts the level and the display's first click would start it
 // again: the hints (and the opponents) must run once.
 TEST_F(GlassBridgeTest, TheStartTapAndTheDisplaysFirstClickStartTheLevelOnce) {
@@ -280,8 +299,8 @@ TEST_F(GlassBridgeTest, TheStartTapAndTheDisplaysFirstClickStartTheLevelOnce) {
   ASSERT_TRUE(hud->levelStarted);
   RunSeconds(1.1f);
   EXPECT_EQ(Pair(level, 0)->HintAlpha(), 0.0f) << "the hints started over";
-  RunSeconds(2);
-  EXPECT_TRUE(level->IsLevelReady()) << "ready when the one hint sequence ends";
+  RunSeconds(2.5f);
+  EXPECT_TRUE(level->IsLevelReady()) << "ready when the one hint sequence ends and the camera arrives";
 }
 
 TEST_F(GlassBridgeTest, ClicksWhileInTheAirAreIgnored) {
