@@ -17,6 +17,7 @@
 #include "platform/render/components.h"
 #include "ui/level_selector.h"
 #include "ui/shop.h"
+#include "ui/single_level_ui.h"
 
 namespace ui {
 
@@ -164,7 +165,7 @@ void GameUIController::SwitchStageUI(bool willFadeCover) {
     SetGroup(startUI.Get(), 0, false);
     SetActive(baseGround.Get(), false);
     if (avatarCharacter) avatarCharacter->gameObject()->SetActive(false);
-    SetActive(tapToStart.Get(), true);
+    SetActive(tapToStart.Get(), !LevelHasOwnStartPrompt());
     if (engine::Text* t = txtInGameLevel.Get())
       t->SetText(fmt::format("Level {}", GlobalController::CurrentLevelIndex));
     if (UIProgress* p = levelFillProgress.Get()) p->SetProgress(0, 0, 0, nullptr);
@@ -367,6 +368,18 @@ void GameUIController::OpenLevelSelector() {
     selector->Open();
   else
     engine::LogWarning("GameUIController: no level selector in this scene; the levels button does nothing");
+}
+
+bool GameUIController::LevelHasOwnStartPrompt() {
+  core::LevelController* levels = core::LevelController::Instance();
+  if (!levels) return false;
+  // The template of the level being played or about to be built (the screens switch before the
+  // live copy exists).
+  core::SingleLevelController* level = levels->LoadedLevel ? levels->LoadedLevel.Get() : levels->Level.Get();
+  if (!level) return false;
+  auto* display = dynamic_cast<UISingleLevel*>(level->ui.Get());
+  if (!display) display = level->gameObject()->GetComponentInChildren<UISingleLevel>(true);
+  return display && display->HasOwnStartPrompt();
 }
 
 void GameUIController::OnTapToStart() {

@@ -103,6 +103,9 @@ class GameUIController final : public core::Singleton<GameUIController>, public 
   void OpenLevelSelector();
   // The in-game tap that starts the level.
   void OnTapToStart();
+  // The level being played (or the one about to be built) has a display with its own start
+  // prompt, so the shared "TAP TO START" overlay does not show for it.
+  static bool LevelHasOwnStartPrompt();
   // The back button: closes the exit confirmation when it is open, else opens it.
   void OnBack();
   bool IsConfirmExitShown() const;

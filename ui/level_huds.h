@@ -122,6 +122,7 @@ class UIGlassBridge final : public UISingleLevel {
   using UISingleLevel::Stop;
   void Stop(bool win);
   void HideRevivalOption() override;
+  bool HasOwnStartPrompt() const override { return true; }  // tutorial 0
   void OnButtonHint();
 
   void OnPointerClick(engine::PointerEventData* e) override;
@@ -145,6 +146,7 @@ class UICarveCandy final : public UISingleLevel {
   CandyCarveLink* Game() const;
   void StartTimer(int time);
   void Stop() override;
+  bool HasOwnStartPrompt() const override { return true; }  // tutorial 2
   void OnPointerClick(engine::PointerEventData* e) override;
 
  private:

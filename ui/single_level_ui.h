@@ -102,6 +102,9 @@ class UISingleLevel : public core::LevelInterface,
   void OnRoleSelected(int startCountdown);
   void StartClock(int time);  // [Units: s]
   virtual void Stop();
+  // The display brings its own start prompt (a "TAP TO START" tutorial the level shows): the
+  // screens' shared start overlay then stays hidden, so one prompt shows.
+  virtual bool HasOwnStartPrompt() const { return false; }
   void ShowTut(int index);
   void HideTut(int index);
 

@@ -87,10 +87,12 @@ void GlassBridgeBot::Think(float dt, BotHands& hands) {
 
   const auto* hud = level->uiGlassBridge.Get();
   if (hud && !hud->levelStarted && !level->IsLevelReady()) {
-    // The start tap, when the stage's own overlay has not started the level (no hint yet).
+    // The start tap (no hint yet: the level has not started).
     bool sawHint = false;
     for (int k : known_) sawHint = sawHint || k >= 0;
-    if (!sawHint && sinceSetUp_ > kStartPatience) {
+    // The display's own start prompt is tutorial 0; without one, a moment's patience.
+    const bool promptShows = !hud->tut.empty() && hud->tut[0] && hud->tut[0]->ActiveInHierarchy();
+    if (!sawHint && (promptShows || sinceSetUp_ > kStartPatience)) {
       const float w = static_cast<float>(engine::Screen::Width());
       const float h = static_cast<float>(engine::Screen::Height());
       hands.Tap({w * 0.5f, h * 0.45f});

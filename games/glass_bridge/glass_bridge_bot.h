@@ -5,8 +5,8 @@
 // Set to win it jumps onto the pane it remembers as holding; set to lose it jumps onto the one
 // it knows breaks (the other pane of a pair whose holding pane it saw). The left half of the
 // screen picks the left pane. It never taps while the player is in the air or the level is not
-// taking taps. If the start tap has not reached the
-// level a moment after set-up, it taps the middle of the screen to start it.
+// taking taps. It starts the level by tapping the middle of the screen once the display's own
+// "TAP TO START" shows (or, without one, a moment after set-up).
 #pragma once
 
 #include <vector>

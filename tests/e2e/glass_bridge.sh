@@ -12,7 +12,7 @@ start_private_xvfb 440 459
 cd "$work"
 DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 SP_ASSETS="$src/assets" \
   "$bin" --data-dir "$work/data" --seed 3 --for-testing --level 1 --window 540x960 \
-  --script "$src/tests/e2e/scripts/glass_bridge.txt" --seconds 23 --dump-state --quiet \
+  --script "$src/tests/e2e/scripts/glass_bridge.txt" --seconds 24 --dump-state --quiet \
   >"$work/state.txt" 2>"$work/run.log" || { echo "FAIL: the run exited with $?"; cat "$work/run.log"; exit 1; }
 
 python3 - "$work" "$src" <<'PY'

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,7 @@ std::string CaseName(const testing::TestParamInfo<BotCase>& info) {
          (c.mode == AutoPlayMode::Win ? "Win" : "Lose");
 }
 
-class GlassBridgeBotTest : public screens_test::ScreensTest, public testing::WithParamInterface<BotCase> {
+class ShippedLevelTest : public screens_test::ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
@@ -133,6 +134,8 @@ class GlassBridgeBotTest : public screens_test::ScreensTest, public testing::Wit
   std::unique_ptr<AutoPlayer> player_;
 };
 
+class GlassBridgeBotTest : public ShippedLevelTest, public testing::WithParamInterface<BotCase> {};
+
 TEST_P(GlassBridgeBotTest, TheBotWinsOrLosesAsItIsSet) {
   const BotCase c = GetParam();
   // The stored progress sets the season: a template opening a season adds one to the cycle count.
@@ -173,6 +176,41 @@ TEST_P(GlassBridgeBotTest, TheBotWinsOrLosesAsItIsSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, GlassBridgeBotTest, testing::ValuesIn(BotCases()), CaseName);
+
+// "TAP TO START" labels showing now, anywhere on screen.
+int StartPromptsShown() {
+  int n = 0;
+  for (Text* t : GameObject::FindObjectsOfType<Text>())
+    if (t->GetText() == "TAP TO START" && t->gameObject()->ActiveInHierarchy()) ++n;
+  return n;
+}
+
+// One start prompt per level: the levels whose display brings its own (the glass bridge, candy
+// carving) keep the screens' shared overlay hidden, and still start and play to a win.
+TEST_F(ShippedLevelTest, EachLevelShowsOneStartPrompt) {
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "template " << level);
+    GlobalController::ReplayingLevel = level;
+    AutoPlayOptions o;
+    o.Levels = 1;
+    player_ = std::make_unique<AutoPlayer>(o);
+    engine_->AddModule(player_.get());
+    int most = 0;
+    SceneManager::LoadScene("Splash");
+    const double until = Time::UnscaledTime() + 120;
+    while (!player_->Finished() && !player_->Stalled() && Time::UnscaledTime() < until) {
+      Step();
+      if (GlobalController::CurrentStage == core::StageScreen::InGame) most = std::max(most, StartPromptsShown());
+      if (SceneManager::ActiveScene()->Name() == "Splash") std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_FALSE(player_->Stalled()) << player_->StallReason();
+    ASSERT_TRUE(player_->Finished()) << "no outcome in time";
+    EXPECT_TRUE(player_->Records().front().Win);
+    EXPECT_EQ(most, 1) << "start prompts shown at once";
+    engine_->RemoveModule(player_.get());
+    player_.reset();
+  }
+}
 
 TEST(GlassBridgeTemplates, TheShippedLevelsOneThreeAndFiveAreGlassBridges) {
   std::vector<int> levels;

@@ -124,13 +124,14 @@ def confetti():
 
 
 def hint_button():
-    """Low on the right, clear of the tutorial cards: a lamp, HINT, and the video badge. Faded in by
-    the level."""
+    """High on the right edge, under the top bar and beside the clock: clear of the player and the
+    panes ahead (on either side), the tutorial cards, the touch point of the right half and the
+    banner ad at the bottom. A lamp, HINT, and the video badge. Faded in by the level."""
     face = button("Button", YELLOW, YELLOW_DARK, (250, 250), icon="lamp", icon_size=120, caption="HINT",
                   caption_size=58, caption_color=WHITE, radius=70, depth=16,
                   on_press=[call(ROOT_ID, "UIGlassBridge", "OnButtonHint")], oid="btnHintButton",
                   extra_children=[video_badge(92, pos=(6, 6))])
-    return obj("BtnHint", [rect(anchor=(1, 0), size=(250, 270), pos=(-200, 800)), group(0, False)], [face],
+    return obj("BtnHint", [rect(anchor=(1, 1), size=(250, 270), pos=(-180, -420)), group(0, False)], [face],
                oid="btnHint")
 
 
@@ -150,8 +151,8 @@ def hud(name, hud_component, tutorials, start_clock, extra):
 
 def glass_bridge():
     tuts = [
-        # Shown with the screens' own start prompt at the bottom, so this one sits higher.
-        tutorial(0, "TAP TO START", [tap_ring((40, -20)), hand((60, -40), rotation=-10)], y=1100),
+        # The level's only start prompt: the screens' shared one stays hidden for this display.
+        tutorial(0, "TAP TO START", [tap_ring((40, -20)), hand((60, -40), rotation=-10)]),
         tutorial(1, "REMEMBER THE SAFE GLASS", [
             obj("PaneL", [rect(size=(150, 200), pos=(-110, 0)), image("#9FE8FFAA", 20)]),
             obj("PaneR", [rect(size=(150, 200), pos=(110, 0)), image("#9FE8FFAA", 20)], [
@@ -174,7 +175,8 @@ def carve_candy():
             obj("Shape", [rect(size=(220, 220), pos=(-60, 0)), icon_image("star", "#E0951F")]),
             tap_ring((90, 40), 110), hand((130, 0), 170, rotation=-15),
         ]),
-        # May still show while the box tutorial does: it sits higher so both read.
+        # The level's only start prompt (the screens' shared one stays hidden for this display);
+        # it may still show while the box tutorial does, so it sits higher and both read.
         tutorial(2, "TAP TO START", [tap_ring((40, -20)), hand((60, -40), rotation=-10)], y=1100),
     ]
     return hud("CarveCandyHUD", {"type": "UICarveCandy", "txtTimer": "#txtClock"}, tuts, "00:35", [])
