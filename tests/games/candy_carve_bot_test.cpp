@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "games/candy_carve/candy_carve.h"
-#include "tests/games/shipped_level_fixture.h"
+#include "tests/games/shipped_scenes_fixture.h"
 
 using namespace engine;
 using core::GlobalController;
@@ -23,7 +23,7 @@ struct BotCase {
 // Every template under StageLevel/ whose root carries the candy carving, with both aims.
 std::vector<BotCase> CandyTemplates() {
   std::vector<BotCase> out;
-  for (const auto& t : shipped_levels::TemplatesWith("CandyCarve")) {
+  for (const auto& t : shipped_scenes::TemplatesWith("CandyCarve")) {
     out.push_back({t.level, AutoPlayMode::Win});
     out.push_back({t.level, AutoPlayMode::Lose});
   }
@@ -34,7 +34,7 @@ std::string CaseName(const testing::TestParamInfo<BotCase>& info) {
   return "Level" + std::to_string(info.param.level) + (info.param.mode == AutoPlayMode::Win ? "Win" : "Lose");
 }
 
-class CandyCarveBotTest : public shipped_levels::ShippedLevelTest, public testing::WithParamInterface<BotCase> {};
+class CandyCarveBotTest : public shipped_scenes::ShippedScenesTest, public testing::WithParamInterface<BotCase> {};
 
 TEST_P(CandyCarveBotTest, TheBotWinsOrLosesWithinTheClock) {
   const BotCase c = GetParam();

@@ -13,7 +13,7 @@
 #include "games/glass_bridge/glass_bridge.h"
 #include "platform/base/random.h"
 #include "platform/storage/settings_store.h"
-#include "tests/games/shipped_level_fixture.h"
+#include "tests/games/shipped_scenes_fixture.h"
 
 using namespace engine;
 using core::GlobalController;
@@ -38,7 +38,7 @@ struct BridgeTemplate {
 // Every template under StageLevel/ whose root carries the glass bridge.
 std::vector<BridgeTemplate> GlassBridgeTemplates() {
   std::vector<BridgeTemplate> out;
-  for (const auto& t : shipped_levels::TemplatesWith("GlassBridge"))
+  for (const auto& t : shipped_scenes::TemplatesWith("GlassBridge"))
     out.push_back({t.level, t.component.value("IsNewSeason", false)});
   return out;
 }
@@ -60,9 +60,9 @@ std::string CaseName(const testing::TestParamInfo<BotCase>& info) {
          (c.mode == AutoPlayMode::Win ? "Win" : "Lose");
 }
 
-using shipped_levels::ShippedLevelTest;
+using shipped_scenes::ShippedScenesTest;
 
-class GlassBridgeBotTest : public ShippedLevelTest, public testing::WithParamInterface<BotCase> {};
+class GlassBridgeBotTest : public ShippedScenesTest, public testing::WithParamInterface<BotCase> {};
 
 TEST_P(GlassBridgeBotTest, TheBotWinsOrLosesAsItIsSet) {
   const BotCase c = GetParam();
@@ -110,7 +110,7 @@ int StartPromptsShown() {
 
 // One start prompt per level: the levels whose display brings its own (the glass bridge, candy
 // carving) keep the screens' shared overlay hidden, and still start and play to a win.
-TEST_F(ShippedLevelTest, EachLevelShowsOneStartPrompt) {
+TEST_F(ShippedScenesTest, EachLevelShowsOneStartPrompt) {
   for (int level : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "template " << level);
     GlobalController::ReplayingLevel = level;

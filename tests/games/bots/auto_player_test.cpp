@@ -3,23 +3,10 @@
 // taps alone, the way --autoplay does.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "characters/register.h"
 #include "core/constants.h"
 #include "core/data_controller.h"
-#include "core/level_controller.h"
-#include "games/bots/auto_player.h"
-#include "games/register.h"
 #include "games/test_level/tap_bot.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics.h"
-#include "platform/services/ads.h"
-#include "platform/services/remote_config.h"
-#include "services/ads/ad_overlay.h"
-#include "services/register.h"
-#include "tests/ui/screens_fixture.h"
+#include "tests/games/shipped_scenes_fixture.h"
 #include "ui/shop.h"
 
 using namespace engine;
@@ -31,75 +18,31 @@ using games::AutoPlayRecord;
 
 namespace {
 
-class AutoPlayerTest : public screens_test::ScreensTest {
+class AutoPlayerTest : public shipped_scenes::ShippedScenesTest {
  protected:
-  void SetUp() override {
-    ScreensTest::SetUp();
-    services::RegisterComponents();
-    chars::RegisterComponents();
-    games::RegisterComponents();
-    // Touches travel the app's path: injected into the input module, read by the event system.
-    es_.reset();
-    input_ = CreateInputModule();
-    engine_->AddModule(input_.get());
-    es_ = CreateEventSystem({});
-    world_ = CreatePhysicsWorld();
-    // Interstitials never close by themselves: only a tap on the close button gets past one.
+  // Interstitials never close by themselves: only a tap on the close button gets past one.
+  LocalAdNetworkConfig AdConfig() const override {
     LocalAdNetworkConfig ads;
     ads.Interstitial.Duration = 10000;
     ads.Interstitial.CloseAllowedAfter = 3;
-    ads_ = CreateLocalAdNetwork(ads);
-    engine_->AddModule(ads_.get());
-    Ads::SetMediation(ads_.get());
-    Ads::SetAppOpen(ads_.get());
-    overlay_ = std::make_unique<services::AdOverlay>(*ads_);
-    ads_->SetOverlayView(overlay_.get());
-    data_.Write("remote_config.json", R"({"values": {"inter_ads_interval": 20}, "fetch": "success"})");
-    RemoteConfig::SetDataDirectory(data_.Path());
-    core::LevelController::TemplatePathOverride = "TestLevel/";
-    Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
+    return ads;
   }
+  std::string LevelFolder() const override { return "TestLevel/"; }
   void TearDown() override {
-    if (player_) engine_->RemoveModule(player_.get());
-    player_.reset();
-    ads_->SetOverlayView(nullptr);
-    overlay_.reset();
-    Ads::SetMediation(nullptr);
-    Ads::SetAppOpen(nullptr);
-    engine_->RemoveModule(ads_.get());
-    world_.reset();
-    es_.reset();
-    engine_->RemoveModule(input_.get());
     games::TapBot::Register();  // a test may have replaced the tap level's bot
-    core::LevelController::TemplatePathOverride.clear();
-    GlobalController::ReplayingLevel = 0;
-    GlobalController::ReplayCount = 0;
-    ScreensTest::TearDown();
-    Assets::SetRoot("");
+    ShippedScenesTest::TearDown();
   }
 
   // Launches from the splash and lets the driver play until it is done, stalls or `limit`
-  // simulated seconds pass.
+  // unscaled seconds pass.
   void Play(const AutoPlayOptions& options, double limit = 200, const std::function<void()>& eachFrame = {}) {
-    player_ = std::make_unique<AutoPlayer>(options);
-    engine_->AddModule(player_.get());
-    SceneManager::LoadScene("Splash");
-    while (!player_->Finished() && !player_->Stalled() && Time::UnscaledTime() < limit) {
-      Step();
+    PlayFromSplash(options, [&] {
       if (eachFrame) eachFrame();
       if (ads_->IsFullscreenAdShowing() && ads_->ShowingFormat() == AdFormat::Interstitial) sawInterstitial_ = true;
-      // The splash loads the game scene in the background.
-      if (SceneManager::ActiveScene()->Name() == "Splash") std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    }, limit);
   }
   static int SavedLevel() { return core::DataController::Instance()->Data.LevelIndex; }
 
-  testing_support::TempDir data_;
-  std::unique_ptr<EngineModule> input_;
-  std::unique_ptr<PhysicsWorld> world_;
-  std::unique_ptr<LocalAdNetwork> ads_;
-  std::unique_ptr<services::AdOverlay> overlay_;
-  std::unique_ptr<AutoPlayer> player_;
   bool sawInterstitial_ = false;
 };
 

@@ -1,6 +1,6 @@
 // The shipped "Splash" and "Game" scenes with everything a level needs around it (input, event
 // system, physics, the local ad network and its overlays, remote settings) and the autoplay
-// driver, for tests that play the shipped level templates the way a player does.
+// driver, for tests that play level templates from the splash the way a player does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@
 #include "services/register.h"
 #include "tests/ui/screens_fixture.h"
 
-namespace shipped_levels {
+namespace shipped_scenes {
 
 // A template under assets/resources/StageLevel/ whose root carries a given level controller.
 struct ShippedTemplate {
@@ -51,8 +51,13 @@ inline std::vector<ShippedTemplate> TemplatesWith(const std::string& controllerT
   return out;
 }
 
-class ShippedLevelTest : public screens_test::ScreensTest {
+class ShippedScenesTest : public screens_test::ScreensTest {
  protected:
+  // What a test may choose before the scenes start: the ad network's behaviour and the folder
+  // the levels come from (level N plays template N there).
+  virtual engine::LocalAdNetworkConfig AdConfig() const { return {}; }
+  virtual std::string LevelFolder() const { return "StageLevel/"; }
+
   void SetUp() override {
     ScreensTest::SetUp();
     services::RegisterComponents();
@@ -63,7 +68,7 @@ class ShippedLevelTest : public screens_test::ScreensTest {
     engine_->AddModule(input_.get());
     es_ = engine::CreateEventSystem({});
     world_ = engine::CreatePhysicsWorld();
-    ads_ = engine::CreateLocalAdNetwork(engine::LocalAdNetworkConfig{});
+    ads_ = engine::CreateLocalAdNetwork(AdConfig());
     engine_->AddModule(ads_.get());
     engine::Ads::SetMediation(ads_.get());
     engine::Ads::SetAppOpen(ads_.get());
@@ -71,8 +76,7 @@ class ShippedLevelTest : public screens_test::ScreensTest {
     ads_->SetOverlayView(overlay_.get());
     data_.Write("remote_config.json", R"({"values": {"inter_ads_interval": 20}, "fetch": "success"})");
     engine::RemoteConfig::SetDataDirectory(data_.Path());
-    // The shipped level folder: level N plays template N.
-    core::LevelController::TemplatePathOverride = "StageLevel/";
+    core::LevelController::TemplatePathOverride = LevelFolder();
     engine::Assets::SetRoot(std::filesystem::path(SP_SOURCE_DIR) / "assets");
   }
   void TearDown() override {
@@ -94,7 +98,7 @@ class ShippedLevelTest : public screens_test::ScreensTest {
   }
 
   // Starts the app at the splash with a driver playing by `options`, and steps until the driver
-  // has played them, stalls, or `limit` seconds of real time pass; `eachFrame` runs after every
+  // has played them, stalls, or `limit` unscaled seconds pass; `eachFrame` runs after every
   // frame. The splash's background load of "Game" is given real time to finish.
   void PlayFromSplash(const games::AutoPlayOptions& options, const std::function<void()>& eachFrame = {},
                       double limit = 240) {
@@ -119,4 +123,4 @@ class ShippedLevelTest : public screens_test::ScreensTest {
   std::unique_ptr<games::AutoPlayer> player_;
 };
 
-}  // namespace shipped_levels
+}  // namespace shipped_scenes
