@@ -57,15 +57,9 @@ python3 - "$work" "$src" <<'PY'
 import json, os, sqlite3, sys
 work, src = sys.argv[1], sys.argv[2]
 sys.path.insert(0, os.path.join(src, "tests", "e2e"))
-from render_png_check import read_png, check_frame
+from render_png_check import check_shots
 
-shots = ["splash", "appopen", "home", "interstitial", "reward", "rewarded", "next"]
-for name in shots:
-    path = f"{work}/{name}.png"
-    if not os.path.exists(path):
-        sys.exit(f"FAIL: {name}.png was not written")
-    _, _, pixels = read_png(path)
-    print(f"{name}: {check_frame(path, pixels)} colours")
+check_shots(work, ["splash", "appopen", "home", "interstitial", "reward", "rewarded", "next"])
 
 first, second = open(f"{work}/first.log").read(), open(f"{work}/second.log").read()
 second = second[len(first):]  # the log file keeps every run

@@ -47,14 +47,9 @@ python3 - "$work" "$src" $shots <<'PY'
 import json, os, sqlite3, sys
 work, src, shots = sys.argv[1], sys.argv[2], sys.argv[3:]
 sys.path.insert(0, os.path.join(src, "tests", "e2e"))
-from render_png_check import read_png, check_frame
+from render_png_check import check_shots
 
-for name in shots:
-    path = f"{work}/{name}.png"
-    if not os.path.exists(path):
-        sys.exit(f"FAIL: {name}.png was not written")
-    _, _, pixels = read_png(path)
-    print(f"{name}: {check_frame(path, pixels)} colours")
+check_shots(work, shots)
 
 state = json.loads(open(f"{work}/state.txt").read().strip().splitlines()[-1])
 gc = state["GlobalController"]

@@ -3,6 +3,7 @@
 distinct colours, no single colour covering nearly all of it) and each differs from the one
 before it where the ball is (every step between them recoloured the ball). Reads the
 8-bit RGB/RGBA PNGs the engine writes with the standard library only."""
+import os
 import struct
 import sys
 import zlib
@@ -59,6 +60,16 @@ def check_frame(path, pixels):
     if len(counts) < 50 or top > 0.6:
         sys.exit(f"FAIL: {path} looks blank: {len(counts)} colours, the commonest covers {top:.0%}")
     return len(counts)
+
+
+def check_shots(folder, names):
+    """Every <name>.png of `names` in `folder` was written and is a real frame."""
+    for name in names:
+        path = f"{folder}/{name}.png"
+        if not os.path.exists(path):
+            sys.exit(f"FAIL: {name}.png was not written")
+        _, _, pixels = read_png(path)
+        print(f"{name}: {check_frame(path, pixels)} colours")
 
 
 def main():

@@ -21,6 +21,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
+from make_scenes import obj  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 
@@ -46,18 +49,6 @@ BOX_SPACING = 2.8    # boxes in a row along the table; the closed box in front m
 CARVE_HEIGHT = 2.5   # m, the carving camera above the candy
 
 
-def obj(name, components=None, children=None, oid=None, active=True, **extra):
-    o = {"name": name}
-    if oid:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    o.update(extra)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
 
 
 def cube(name, pos, scale, color, collider=False, **extra):
