@@ -179,7 +179,7 @@ TEST_F(CharacterTest, TemplatesLoadCleanlyAndMakeOnlyTheShownBody) {
   EXPECT_EQ(c->RigidRagdoll->transform()->IsChildOf(c->animController->transform()), true)
       << "tosses push the shown body";
 
-  PlonkoCharacter* spectator = Make("Spectator", {3, 0, 0});
+  PlonkoCharacter* spectator = Make("Onlooker", {3, 0, 0});
   ASSERT_NE(spectator, nullptr);
   Step();
   EXPECT_EQ(logged_, std::vector<std::string>{});

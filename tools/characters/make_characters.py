@@ -3,7 +3,7 @@
 
   assets/resources/Characters/Player.json      the player's character (indicator shown)
   assets/resources/Characters/Opponent.json    a computer opponent (same rig, indicator hidden)
-  assets/resources/Characters/Spectator.json   a bystander: body and shadow only, no collider
+  assets/resources/Characters/Onlooker.json    a bystander: body and shadow only, no collider
   assets/materials/character_*.json            the indicator, shield and ring materials
   assets/resources/Characters/OffscreenIndicator.json   the arrow at the screen edge
   assets/textures/characters/range_ring.png    the attack-range ring
@@ -141,8 +141,8 @@ def character(name, char_type, with_indicator):
     return obj(name, id=root_id, tag="Player", layer="Character", components=comps, children=children)
 
 
-def spectator():
-    return obj("Spectator", id="spectator", components=[
+def onlooker():
+    return obj("Onlooker", id="onlooker", components=[
         {"type": "PlonkoCharacter", "Type": 1, "MoveMode": 0, "HitPoint": "#hitpoint", "showBodyOnStart": True,
          "jumpStartFrames": JUMP_START, "jumpOnAirFrames": JUMP_AIR, "jumpHeight": 1.2,
          "eGroundConfetti": "#econfetti"},
@@ -221,7 +221,7 @@ def main():
     out = {
         "resources/Characters/Player.json": character("Player", 0, True),
         "resources/Characters/Opponent.json": character("Opponent", 1, False),
-        "resources/Characters/Spectator.json": spectator(),
+        "resources/Characters/Onlooker.json": onlooker(),
         "resources/Characters/OffscreenIndicator.json": offscreen_indicator(),
     }
     for name, m in MATERIALS.items():

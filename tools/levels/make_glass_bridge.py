@@ -259,15 +259,15 @@ def level(n, opponents, start_length, spectators_per_side, new_season):
     audience_refs = []
     sides = []
     for side in (-1, 1):
-        specs = []
+        fans = []
         for k in range(spectators_per_side):
             z = -4 + k * (far_z - 4) / max(1, spectators_per_side)
             z += rng.uniform(-1.0, 1.0)
-            sid = "spec%s%d" % ("L" if side < 0 else "R", k)
-            specs.append(character("Characters/Spectator", "Spectator", sid,
+            sid = "fan%s%d" % ("L" if side < 0 else "R", k)
+            fans.append(character("Characters/Onlooker", "Onlooker", sid,
                                    (side * (RAIL_X + 5.5) + rng.uniform(-0.4, 0.4), 2.6, z), 90 * -side))
             audience_refs.append("#" + sid)
-        sides.append(balcony(side, -8, far_z, specs))
+        sides.append(balcony(side, -8, far_z, fans))
     guards = [obj("Guard%d" % i, (side * (RAIL_X + 1.0), 0, -1.9), (0, 180, 0), template="Bodies/Guard", oid="guard%d" % i)
               for i, side in enumerate((-1, 1))]
 
