@@ -50,8 +50,6 @@ at 32.0 screenshot $work/rewarded.png
 at 50.0 screenshot $work/next.png
 SCRIPT
 run second 51
-# SP_SHOTS_DIR=DIR keeps the screenshots for a look.
-if [[ -n "${SP_SHOTS_DIR:-}" ]]; then mkdir -p "$SP_SHOTS_DIR" && cp "$work"/*.png "$SP_SHOTS_DIR"/; fi
 
 python3 - "$work" "$src" <<'PY'
 import json, os, sqlite3, sys

@@ -1,10 +1,14 @@
 # Shared by the windowed end-to-end tests: a scratch directory removed on exit, and a private
 # Xvfb on a free display number within the caller's own range (disjoint ranges keep tests that
 # ctest runs side by side apart). Sets `work`, `display` and `xvfb_pid`; exits 0 with SKIP when
-# Xvfb is missing.
+# Xvfb is missing. With SP_SHOTS_DIR=DIR set, the screenshots a test took are copied there when
+# it ends, for a look.
 work="$(mktemp -d)"
 xvfb_pid=""
 cleanup() {
+  if [[ -n "${SP_SHOTS_DIR:-}" ]] && compgen -G "$work/*.png" >/dev/null; then
+    mkdir -p "$SP_SHOTS_DIR" && cp "$work"/*.png "$SP_SHOTS_DIR"/
+  fi
   if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
