@@ -369,12 +369,13 @@ def coin_stack(name, x, z, n):
 
 def reward_room():
     walls = [
-        cube('Floor', [0, -0.25, 0], [9, 0.5, 9], '#FFB38A'),
+        # The floor runs on out in front of the room, under the camera, so no void shows below it.
+        cube('Floor', [0, -0.25, -10], [9, 0.5, 29], '#FFB38A'),
         cube('Rug', [0, 0.01, 0.8], [4.4, 0.02, 3.4], '#7B5CFF', collider=False),
         cube('RugEdge', [0, 0.005, 0.8], [4.8, 0.02, 3.8], '#FFD23F', collider=False),
-        cube('BackWall', [0, 3, 4.5], [9, 6, 0.4], '#5EC8FF'),
-        cube('LeftWall', [-4.5, 3, 0], [0.4, 6, 9], '#48B0F0'),
-        cube('RightWall', [4.5, 3, 0], [0.4, 6, 9], '#48B0F0'),
+        cube('BackWall', [0, 4, 4.5], [9, 8, 0.4], '#5EC8FF'),
+        cube('LeftWall', [-4.5, 4, 0], [0.4, 8, 9], '#48B0F0'),
+        cube('RightWall', [4.5, 4, 0], [0.4, 8, 9], '#48B0F0'),
         cube('Stripe', [0, 1.1, 4.28], [9, 0.25, 0.05], '#FFFFFF', collider=False),
         cube('Skirting', [0, 0.15, 4.28], [9, 0.3, 0.05], '#2E7BD6', collider=False),
     ]
@@ -382,7 +383,7 @@ def reward_room():
         node('Treasure', oid='dromp0', children=[
             coin_stack('StackL', -2.6, 2.6, 6), coin_stack('StackL2', -1.9, 3.2, 4),
             coin_stack('StackR', 2.6, 2.8, 7), coin_stack('StackR2', 1.8, 3.3, 3)]),
-        node('Chute', oid='dromp1', position=[0, 4.7, 1.2], children=[
+        node('Chute', oid='dromp1', position=[0, 7.0, 1.2], children=[
             mesh('Funnel', 'cylinder', [0, 0.3, 0], [1.5, 0.35, 1.5], '#FFD23F'),
             mesh('Rim', 'cylinder', [0, 0.62, 0], [1.7, 0.06, 1.7], '#FF9F1C'),
             mesh('Pipe', 'cylinder', [0, -0.15, 0], [0.8, 0.25, 0.8], '#FF9F1C')]),
@@ -392,32 +393,36 @@ def reward_room():
             mesh('Board', 'cube', [0, 0, 0], [3.2, 0.9, 0.1], '#FF5A5A'),
             mesh('Bar', 'cube', [0, 0, -0.06], [2.8, 0.18, 0.05], '#FFFFFF')]),
     ]
-    # The panel stays above the bottom 810 units: the medium-rectangle ad (300x250 dp at the
-    # bottom centre) is up while the room shows, and would cover any button below that line.
+    # Canvas units from the bottom: the medium-rectangle ad (300x250 dp at the bottom centre) is
+    # up while the room shows and covers everything below 810, so the panel stacks tightly just
+    # above it (skip 830-920, claim 940-1076, card 1096-1200). The space between the card and the
+    # result screen's title (which ends near 1505, counted from the bottom at 9:16) is left clear
+    # for the celebrating avatar; see the room camera below.
     ui = canvas_root('RewardUI', 30, children=[
-        node('Total', rect((0.5, 1), size=(420, 120), pos=(0, -110)), image('#1B1F3A99', 60), children=[
-            coin_icon(rect((0, 0.5), size=(90, 90), pos=(62, 0))),
-            label('Amount', '0', 64, stretch((110, 0, 30, 0)), oid='rrTotal', align=5)]),
+        node('Total', rect((0.5, 1), size=(400, 96), pos=(0, -80)), image('#1B1F3A99', 48), children=[
+            coin_icon(rect((0, 0.5), size=(76, 76), pos=(56, 0))),
+            label('Amount', '0', 60, stretch((104, 0, 30, 0)), oid='rrTotal', align=5)]),
         node('First', stretch(), {'type': 'CanvasGroup', 'alpha': 0, 'interactable': False, 'blocksRaycasts': False},
              oid='rrFirst', children=[
-            # No title of its own: the result screen's label stays up above the room.
-            node('Card', rect((0.5, 0), size=(760, 230), pos=(0, 1235)), image('#FFFFFFF0', 56), children=[
-                label('Head', 'YOUR REWARD', 44, rect((0.5, 1), size=(700, 80), pos=(0, -50)), color='#6B7390',
-                      shadow=False),
-                coin_icon(rect(size=(110, 110), pos=(-130, -30))),
-                label('EarnX', '0', 104, rect(size=(400, 130), pos=(90, -30)), color='#FF9F1C', align=3,
-                      outline='#2B2F4A', oid='rrEarnX')]),
-            pill('ClaimX', rect((0.5, 0), size=(700, 170), pos=(0, 1020)), GREEN,
+            # No title of its own: the result screen's label stays up above the room. One row:
+            # the caption on the left, the coin and the amount on the right.
+            node('Card', rect((0.5, 0), size=(760, 104), pos=(0, 1148)), image('#FFFFFFF0', 52), children=[
+                label('Head', 'YOUR REWARD', 40, rect((0, 0.5), pivot=(0, 0.5), size=(330, 80), pos=(44, 0)),
+                      color='#6B7390', align=3, shadow=False),
+                coin_icon(rect((0, 0.5), size=(76, 76), pos=(438, 0))),
+                label('EarnX', '0', 76, rect((0, 0.5), pivot=(0, 0.5), size=(270, 100), pos=(486, 0)),
+                      color='#FF9F1C', align=3, outline='#2B2F4A', oid='rrEarnX', best=True)]),
+            pill('ClaimX', rect((0.5, 0), size=(700, 136), pos=(0, 1008)), GREEN,
                  [call('#rewardRoom', 'UIRewardRoom', 'WatchAdsEarnX')], children=[
-                node('Icon', rect((0, 0.5), size=(100, 100), pos=(100, 4)), image(sprite='video.png', aspect=True)),
-                label('Text', 'CLAIM x5', 72, stretch((150, 0, 20, 0)))])]),
+                node('Icon', rect((0, 0.5), size=(88, 88), pos=(100, 4)), image(sprite='video.png', aspect=True)),
+                label('Text', 'CLAIM x5', 68, stretch((150, 0, 20, 0)))])]),
         node('Second', stretch(), {'type': 'CanvasGroup', 'alpha': 0, 'interactable': False, 'blocksRaycasts': False},
              oid='rrSecond', children=[
-            pill('Claim', rect((0.5, 0), size=(560, 110), pos=(0, 870)), '#1B1F3A88',
+            pill('Claim', rect((0.5, 0), size=(560, 90), pos=(0, 875)), '#1B1F3A88',
                  [call('#rewardRoom', 'UIRewardRoom', 'Next')], children=[
-                label('Text', 'NO, THANKS', 44, rect((0, 0.5), pivot=(0, 0.5), size=(290, 80), pos=(36, 0)), align=3),
-                coin_icon(rect((0, 0.5), size=(60, 60), pos=(360, 0))),
-                label('Earn', '0', 48, rect((0, 0.5), pivot=(0, 0.5), size=(150, 80), pos=(396, 0)), align=3,
+                label('Text', 'NO, THANKS', 42, rect((0, 0.5), pivot=(0, 0.5), size=(290, 76), pos=(36, 0)), align=3),
+                coin_icon(rect((0, 0.5), size=(56, 56), pos=(360, 0))),
+                label('Earn', '0', 46, rect((0, 0.5), pivot=(0, 0.5), size=(150, 76), pos=(396, 0)), align=3,
                       oid='rrEarn')])]),
     ])
     room = node('RewardRoom',
@@ -429,9 +434,13 @@ def reward_room():
                 oid='rewardRoom', active=False, position=[0, -200, 0], children=[
         node('Shell', children=walls),
         *dromps, *no_dromps,
-        node('MoneyOut', oid='moneyOut', position=[0, 4.4, 1.2]),
-        # Framed so the chute, the avatar and the pile on the rug all show above the panel.
-        node('Cam', oid='rrCam', position=[0, 3.9, -6.6], rotation=[16, 0, 0]),
+        # Just above the top of the picture: the banknotes rain in from out of view.
+        node('MoneyOut', oid='moneyOut', position=[0, 6.6, 1.2]),
+        # Far back and nearly level (the main camera's field of view is 40 degrees), so the whole
+        # avatar, jumping with its hands up, stays between the title and the reward card: at 9:16
+        # it spans about 425 to 710 canvas units from the top; taller screens keep the same
+        # fractions and only gain rug below it. The chute sits above the picture.
+        node('Cam', oid='rrCam', position=[0, 2.1, -23.0], rotation=[10, 0, 0]),
         node('Podium', position=[0, 0, 0.8], children=[
             mesh('Top', 'cylinder', [0, 0.15, 0], [1.6, 0.15, 1.6], '#FFFFFF'),
             mesh('Ring', 'cylinder', [0, 0.05, 0], [1.8, 0.05, 1.8], '#FFD23F')]),

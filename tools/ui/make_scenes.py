@@ -237,7 +237,7 @@ def result_screen():
     return [
         obj("ResultCover", [stretch(), image([0.06, 0.03, 0.12, 0])],
             oid="resultCover"),
-        obj("ResultLabel", [rect(anchor=(0.5, 1), size=(1000, 500), pos=(0, -480))], [
+        obj("ResultLabel", [rect(anchor=(0.5, 1), size=(1000, 500), pos=(0, -345))], [
             obj("Win", [rect(size=(1000, 260), pos=(0, 0)), group(0, False)], [
                 label("Text", "YOU SURVIVED!", 120, YELLOW, box=(1000, 260), outline=YELLOW_DARK,
                       outline_width=9, shadow="#00000060"),
@@ -246,7 +246,7 @@ def result_screen():
                 label("Text", "ELIMINATED", 130, RED, box=(1000, 260), outline="#7A1020", outline_width=9,
                       shadow="#00000060"),
             ], oid="resultFail"),
-            label("LevelName", "", 64, WHITE, box=(1000, 110), pos=(0, 170), oid="txtLevelName",
+            label("LevelName", "", 64, WHITE, box=(1000, 110), pos=(0, 142), oid="txtLevelName",
                   outline="#00000088", outline_width=3),
         ], oid="resultLabel", active=False),
         # Above the bottom 810 units: the medium-rectangle ad is up behind the result screen.
