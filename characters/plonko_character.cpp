@@ -8,6 +8,7 @@
 #include "core/constants.h"
 #include "core/data_controller.h"
 #include "core/global_controller.h"
+#include "core/live_avatar.h"
 #include "core/single_level_controller.h"
 #include "core/sound_controller.h"
 #include "core/stage_controller.h"
@@ -181,6 +182,13 @@ void PlonkoCharacter::SetUp(bool withSkin) {
   ApplySkin();
   if (engine::Rigidbody* r = RigidRagdoll.Get()) rigidStartPos = r->transform()->LocalPosition();
   Character::SetUp(withSkin);
+  // The player wears the headset chosen in the shop, on the body shown.
+  if (IsPlayer() && withSkin)
+    if (core::CharacterLiveAssetController* c = clac.Get())
+      if (core::DataController* data = core::DataController::Instance()) {
+        c->animController = animController ? animController->gameObject() : nullptr;
+        SetHeadset(data->Data.HeadsetID);
+      }
   if (CharAnimController* body = animController.Get()) {
     if (AnimationEventController* events = body->AnimEvent.Get()) {
       engine::Ref<PlonkoCharacter> self(this);

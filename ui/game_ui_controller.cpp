@@ -176,6 +176,7 @@ void GameUIController::SwitchStageUI(bool willFadeCover) {
     if (core::CharacterLiveAssetController* a = avatarCharacter.Get()) {
       a->gameObject()->SetActive(true);
       a->ApplySkin(Data() ? Data()->SkinID : 0);
+      a->ApplyHeadset(Data() ? Data()->HeadsetID : 0);
     }
     auto& light = engine::RenderSettings::Current();
     light.ambientSky = {0, 0, 0, 1};
@@ -226,7 +227,10 @@ void GameUIController::RefreshShopAvatar() {
     if (core::AssetController* assets = core::AssetController::Instance())
       if (core::ShopItemData* item = assets->FindSkin(skin); item && !item->AvatarSprite.path.empty())
         img->SetSprite(item->AvatarSprite.path);
-  if (core::CharacterLiveAssetController* a = avatarCharacter.Get()) a->ApplySkin(skin);
+  if (core::CharacterLiveAssetController* a = avatarCharacter.Get()) {
+    a->ApplySkin(skin);
+    a->ApplyHeadset(Data() ? Data()->HeadsetID : 0);
+  }
 }
 
 bool GameUIController::IsBlockingRaycast() const {

@@ -9,6 +9,7 @@
 #include "characters/plonko_character.h"
 #include "characters/register.h"
 #include "core/constants.h"
+#include "core/data_controller.h"
 #include "core/register.h"
 #include "core/single_level_controller.h"
 #include "core/stage_controller.h"
@@ -184,6 +185,38 @@ TEST_F(CharacterTest, TemplatesLoadCleanlyAndMakeOnlyTheShownBody) {
   Step();
   EXPECT_EQ(logged_, std::vector<std::string>{});
   EXPECT_EQ(spectator->controller.Get(), nullptr);
+}
+
+TEST_F(CharacterTest, ThePlayerWearsTheSavedSkinAndHeadsetOthersDoNot) {
+  GameObject::Create("Data")->AddComponent<core::DataController>();
+  core::DataController* data = core::DataController::Instance();
+  ASSERT_NE(data, nullptr);
+  data->Data.SkinID = 1;
+  data->Data.HeadsetID = 2;  // a crown in the catalogue
+  // The headsets put on the shown body's hat slot (copies of headset templates), by name.
+  auto wornOn = [](PlonkoCharacter* c) {
+    std::vector<std::string> worn;
+    for (Transform* t : c->animController->gameObject()->GetComponentsInChildren<Transform>(true))
+      if (t->gameObject()->Name() == "Hat")
+        for (Transform* child : t->Children())
+          if (child->gameObject()->Name().find("(Clone)") != std::string::npos) worn.push_back(child->gameObject()->Name());
+    return worn;
+  };
+  PlonkoCharacter* player = Make("Player", vec3::zero, false);
+  PlonkoCharacter* opponent = Make("Opponent", {3, 0, 0}, false);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(opponent, nullptr);
+  player->SetUp(true);
+  opponent->SetUp(true);
+  Step();
+  EXPECT_EQ(player->animController->gameObject()->Name(), "CameraMan1");
+  EXPECT_EQ(wornOn(player), std::vector<std::string>{"Crown(Clone)"});
+  EXPECT_EQ(opponent->animController->gameObject()->Name(), "CameraMan");
+  EXPECT_EQ(wornOn(opponent), std::vector<std::string>{});
+
+  player->SetUp(true);  // a replay sets the character up again: still one crown
+  Step();
+  EXPECT_EQ(wornOn(player), std::vector<std::string>{"Crown(Clone)"});
 }
 
 TEST_F(CharacterTest, AMissingMoverIsReportedAndLeavesTheHitBoxUnhooked) {

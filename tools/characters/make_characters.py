@@ -22,6 +22,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shop"))
+import make_templates as catalogue  # noqa: E402  (the item catalogue's tables)
+
 KINDS = ["CameraMan", "CameraMan1", "CameraMan2", "CameraMan3", "CameraMan4", "CameraMan5", "CameraMan6",
          "KrovelHead1", "KrovelSpider1", "KrovelHead2", "KrovelSpider2"]
 # Frames (30 per second) of each body's jump clip before take-off (its event 3 at 0.2 s) and in
@@ -123,6 +126,10 @@ def character(name, char_type, with_indicator):
                                 {"time": 1, "value": 1, "inTangent": 0.8, "outTangent": 0}]},
          "rayMask": 1 << LAYER_CHARACTER, "idleRange": {"Min": 0.2, "Max": 2, "value": 0.2}},
         {"type": "BlobShadow", "size": 0.95, "opacity": 0.45},
+        # Headsets by catalogue id (the player wears the one chosen in the shop); the bodies
+        # themselves are the character's own.
+        {"type": "CharacterLiveAssetController", "headsetTemplates": catalogue.HEADSET_MODELS,
+         "headsetColors": catalogue.HEADSET_TINTS},
     ]
     children = [
         obj("HitBox", (0, 0.92, 0), id="hitbox", tag="HitBox", layer="HitBox",

@@ -13,6 +13,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shop"))
+import make_templates as catalogue  # noqa: E402  (the item catalogue's tables)
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 
@@ -389,12 +392,10 @@ def game_scene():
             obj("PodiumTop", [{"type": "MeshRenderer", "mesh": "builtin:cylinder", "color": "#FFFFFF"}],
                 position=[0, 0.26, 0], scale=[2.0, 0.06, 2.0]),
         ] + balloons(), oid="baseGround"),
+        # The home podium wears what the shop sells: the catalogue's bodies and headsets by id.
         obj("Avatar", [{"type": "CharacterLiveAssetController",
-                        "bodyTemplates": ["Bodies/CameraMan", "Bodies/CameraMan1", "Bodies/CameraMan2",
-                                          "Bodies/CameraMan3", "Bodies/CameraMan4", "Bodies/CameraMan5",
-                                          "Bodies/CameraMan6"],
-                        "headsetTemplates": ["", "Bodies/Headsets/Bunny", "Bodies/Headsets/Crown",
-                                             "Bodies/Headsets/Headphones", "Bodies/Headsets/Propeller"],
+                        "bodyTemplates": ["Bodies/" + b for b in catalogue.BODIES],
+                        "headsetTemplates": catalogue.HEADSET_MODELS, "headsetColors": catalogue.HEADSET_TINTS,
                         "idleState": "idle00"}],
             oid="avatar", position=[0, 0.29, 0], rotation=[0, 168, 0]),
         touch_canvas(),
